@@ -1,0 +1,80 @@
+#pragma once
+
+// Weak references by generational handle. Every scene object and component registers in one
+// process-wide table; a reference keeps the slot index and the generation it saw, so once the
+// target is gone (destroyed, or swept away with a reloaded scene) the reference reads as none
+// and can never alias a newer object that reuses the slot.
+
+#include <cstdint>
+#include <vector>
+
+namespace outpost {
+
+class HandleTarget;
+
+struct HandleId {
+    uint32_t index = 0;
+    uint32_t generation = 0;  // 0 never names a live slot
+    constexpr bool operator==(const HandleId&) const = default;
+};
+
+class HandleTable {
+public:
+    static HandleTable& Global();
+
+    HandleId Register(HandleTarget* target);
+    void Unregister(HandleId id);
+    HandleTarget* Resolve(HandleId id) const {
+        if (id.index >= slots_.size()) return nullptr;
+        const Slot& s = slots_[id.index];
+        return s.generation == id.generation ? s.target : nullptr;
+    }
+
+private:
+    struct Slot {
+        HandleTarget* target = nullptr;
+        uint32_t generation = 1;
+    };
+    std::vector<Slot> slots_;
+    std::vector<uint32_t> free_;
+};
+
+// Base of everything a weak reference may point at.
+class HandleTarget {
+public:
+    HandleTarget() : id_(HandleTable::Global().Register(this)) {}
+    HandleTarget(const HandleTarget&) = delete;
+    HandleTarget& operator=(const HandleTarget&) = delete;
+    virtual ~HandleTarget() { HandleTable::Global().Unregister(id_); }
+
+    HandleId Id() const { return id_; }
+
+private:
+    HandleId id_;
+};
+
+// A weak reference to a scene object or a component. Reads as none (false, Get() == nullptr)
+// once its target has been destroyed. Copyable and cheap: one table look-up per Get().
+template <typename T>
+class Ref {
+public:
+    Ref() = default;
+    Ref(std::nullptr_t) {}
+    Ref(T* target) : id_(target ? static_cast<const HandleTarget*>(target)->Id() : HandleId{}) {}
+
+    template <typename U>
+    Ref(const Ref<U>& other) : Ref(other.Get()) {}
+
+    T* Get() const { return static_cast<T*>(HandleTable::Global().Resolve(id_)); }
+    T* operator->() const { return Get(); }
+    T& operator*() const { return *Get(); }
+    explicit operator bool() const { return Get() != nullptr; }
+    bool operator==(const Ref& o) const { return Get() == o.Get(); }
+    bool operator==(const T* p) const { return Get() == p; }
+    void Reset() { id_ = {}; }
+
+private:
+    HandleId id_;
+};
+
+}  // namespace outpost

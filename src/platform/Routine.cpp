@@ -1,0 +1,273 @@
+#include "platform/Routine.h"
+
+#include <cassert>
+#include <cstdio>
+#include <exception>
+
+#include "platform/Scene.h"
+
+namespace outpost {
+
+// ---- Routine ----
+
+std::coroutine_handle<> Routine::promise_type::FinalAwaiter::await_suspend(
+    std::coroutine_handle<promise_type> h) noexcept {
+    // A nested routine hands control straight back to the routine that awaited it.
+    if (auto next = h.promise().continuation) return next;
+    return std::noop_coroutine();
+}
+
+void Routine::promise_type::unhandled_exception() {
+    // A throwing routine is a programmer error; there is no caller to hand it to.
+    std::fputs("outpost: unhandled exception in a routine\n", stderr);
+    std::terminate();
+}
+
+Routine& Routine::operator=(Routine&& o) noexcept {
+    if (this != &o) {
+        if (handle_) handle_.destroy();
+        handle_ = o.handle_;
+        o.handle_ = nullptr;
+    }
+    return *this;
+}
+
+Routine::~Routine() {
+    if (handle_) handle_.destroy();
+}
+
+std::coroutine_handle<> Routine::await_suspend(std::coroutine_handle<> awaiting) noexcept {
+    handle_.promise().continuation = awaiting;
+    return handle_;
+}
+
+// ---- awaiters ----
+
+namespace Wait {
+
+static RoutineScheduler& Scheduler() {
+    RoutineScheduler* s = RoutineScheduler::Current();
+    assert(s && "a wait was awaited outside a started routine");
+    return *s;
+}
+
+void Seconds::await_suspend(std::coroutine_handle<> h) {
+    Scheduler().Suspend(h, RoutineScheduler::WaitKind::GameTime, seconds, {});
+}
+void RealSeconds::await_suspend(std::coroutine_handle<> h) {
+    Scheduler().Suspend(h, RoutineScheduler::WaitKind::RealTime, seconds, {});
+}
+void NextFrame::await_suspend(std::coroutine_handle<> h) {
+    Scheduler().Suspend(h, RoutineScheduler::WaitKind::Frame, 0, {});
+}
+void EndOfFrame::await_suspend(std::coroutine_handle<> h) {
+    Scheduler().Suspend(h, RoutineScheduler::WaitKind::EndOfFrame, 0, {});
+}
+void While::await_suspend(std::coroutine_handle<> h) {
+    Scheduler().Suspend(h, RoutineScheduler::WaitKind::While, 0, std::move(condition));
+}
+void Until::await_suspend(std::coroutine_handle<> h) {
+    Scheduler().Suspend(h, RoutineScheduler::WaitKind::Until, 0, std::move(condition));
+}
+
+}  // namespace Wait
+
+// ---- scheduler ----
+
+RoutineScheduler::~RoutineScheduler() {
+    for (uint32_t i = 0; i < slots_.size(); ++i) {
+        if (slots_[i].live && slots_[i].root) slots_[i].root.destroy();
+    }
+}
+
+RoutineId RoutineScheduler::Start(Component* owner, Routine routine) {
+    if (!routine.Valid()) return {};
+    uint32_t index;
+    if (!free_.empty()) {
+        index = free_.back();
+        free_.pop_back();
+    } else {
+        index = static_cast<uint32_t>(slots_.size());
+        slots_.emplace_back();
+    }
+    Slot& s = slots_[index];
+    s.root = routine.Release();
+    s.leaf = s.root;
+    s.owner = owner;
+    s.live = true;
+    s.running = false;
+    s.stopRequested = false;
+    s.wait = WaitKind::None;
+    if (owner) {
+        s.ownerIndex = static_cast<uint32_t>(owner->routineSlots_.size());
+        owner->routineSlots_.push_back(index);
+    }
+    ++active_;
+    RoutineId id{index, s.generation};
+    Run(index);
+    return id;
+}
+
+bool RoutineScheduler::IsRunning(RoutineId id) const {
+    return Valid(id.index, id.generation) && !slots_[id.index].stopRequested;
+}
+
+void RoutineScheduler::Stop(RoutineId id) {
+    if (!Valid(id.index, id.generation)) return;
+    Slot& s = slots_[id.index];
+    if (s.running) {
+        // It is on the call stack right now; it ends at its next suspension.
+        s.stopRequested = true;
+        return;
+    }
+    Finish(id.index);
+}
+
+void RoutineScheduler::StopAll(Component* owner) {
+    if (!owner) return;
+    std::vector<uint32_t> indices = owner->routineSlots_;
+    for (uint32_t index : indices)
+        Stop({index, slots_[index].generation});
+}
+
+void RoutineScheduler::Run(uint32_t index) {
+    RoutineScheduler* previous = current_;
+    uint32_t previousIndex = runningIndex_;
+    current_ = this;
+    runningIndex_ = index;
+    std::coroutine_handle<> leaf;
+    {
+        Slot& s = slots_[index];
+        s.running = true;
+        s.wait = WaitKind::None;
+        leaf = s.leaf;
+    }
+    // Resuming may start or stop other routines and grow slots_: no references across it.
+    leaf.resume();
+    current_ = previous;
+    runningIndex_ = previousIndex;
+    Slot& s = slots_[index];
+    s.running = false;
+    if (s.root.done() || s.stopRequested) Finish(index);
+}
+
+void RoutineScheduler::Finish(uint32_t index) {
+    Slot& s = slots_[index];
+    auto root = s.root;
+    s.root = nullptr;
+    s.leaf = nullptr;
+    s.condition = nullptr;
+    s.live = false;
+    s.wait = WaitKind::None;
+    if (++s.generation == 0) s.generation = 1;
+    if (Component* owner = s.owner) {
+        auto& list = owner->routineSlots_;
+        uint32_t pos = s.ownerIndex;
+        uint32_t last = list.back();
+        list[pos] = last;
+        slots_[last].ownerIndex = pos;
+        list.pop_back();
+    }
+    s.owner = nullptr;
+    free_.push_back(index);
+    --active_;
+    // Destroyed last: destructors of the routine's locals may call back into the scheduler.
+    if (root) root.destroy();
+}
+
+void RoutineScheduler::SetLeaf(std::coroutine_handle<> leaf) {
+    if (runningIndex_ < slots_.size()) slots_[runningIndex_].leaf = leaf;
+}
+
+void RoutineScheduler::Suspend(std::coroutine_handle<> leaf, WaitKind kind, double value,
+                               std::function<bool()> condition) {
+    assert(runningIndex_ < slots_.size());
+    uint32_t index = runningIndex_;
+    Slot& s = slots_[index];
+    s.leaf = leaf;
+    s.wait = kind;
+    s.waitFrame = frame_;
+    switch (kind) {
+        case WaitKind::GameTime:
+            gameTimed_.push({gameTime_ + value, seq_++, index, s.generation});
+            break;
+        case WaitKind::RealTime:
+            realTimed_.push({realTime_ + value, seq_++, index, s.generation});
+            break;
+        case WaitKind::Frame:
+            frameWaits_.push_back({index, s.generation});
+            break;
+        case WaitKind::While:
+        case WaitKind::Until:
+            s.condition = std::move(condition);
+            frameWaits_.push_back({index, s.generation});
+            break;
+        case WaitKind::EndOfFrame:
+            endOfFrame_.push_back({index, s.generation});
+            break;
+        case WaitKind::None:
+            break;
+    }
+}
+
+void RoutineScheduler::ResumeTimed(TimedQueue& queue, double now) {
+    WaitKind kind = &queue == &gameTimed_ ? WaitKind::GameTime : WaitKind::RealTime;
+    deferred_.clear();
+    while (!queue.empty() && queue.top().due <= now) {
+        TimedEntry e = queue.top();
+        queue.pop();
+        if (!Valid(e.index, e.generation) || slots_[e.index].wait != kind) continue;
+        // Never in the frame the wait began, even for a zero wait.
+        if (slots_[e.index].waitFrame >= frame_) {
+            deferred_.push_back(e);
+            continue;
+        }
+        Run(e.index);
+    }
+    for (const TimedEntry& e : deferred_)
+        queue.push(e);
+}
+
+void RoutineScheduler::ResumeFrame(uint64_t frame, double gameTime, double realTime) {
+    SetClocks(frame, gameTime, realTime);
+    ResumeTimed(gameTimed_, gameTime);
+    ResumeTimed(realTimed_, realTime);
+
+    frameWaitsNext_.clear();
+    std::swap(frameWaits_, frameWaitsNext_);
+    for (const FrameEntry& e : frameWaitsNext_) {
+        if (!Valid(e.index, e.generation)) continue;
+        Slot& s = slots_[e.index];
+        if (s.waitFrame >= frame_) {
+            frameWaits_.push_back(e);
+            continue;
+        }
+        bool resume = true;
+        if (s.wait == WaitKind::While) {
+            resume = !s.condition();
+        } else if (s.wait == WaitKind::Until) {
+            resume = s.condition();
+        } else if (s.wait != WaitKind::Frame) {
+            continue;
+        }
+        if (!Valid(e.index, e.generation)) continue;  // the condition stopped it
+        if (resume) {
+            slots_[e.index].condition = nullptr;
+            Run(e.index);
+        } else {
+            frameWaits_.push_back(e);
+        }
+    }
+}
+
+void RoutineScheduler::ResumeEndOfFrame(uint64_t frame) {
+    frame_ = frame;
+    endOfFrameNext_.clear();
+    std::swap(endOfFrame_, endOfFrameNext_);
+    for (const FrameEntry& e : endOfFrameNext_) {
+        if (!Valid(e.index, e.generation) || slots_[e.index].wait != WaitKind::EndOfFrame) continue;
+        Run(e.index);
+    }
+}
+
+}  // namespace outpost

@@ -1,0 +1,381 @@
+#pragma once
+
+// The scene graph and the component lifecycle.
+//
+// Lifecycle, in the order the game relies on:
+//   Wake      once, when the component's object is created active (during the creating
+//             call: a template's components all wake at the end of Instantiate), or when it
+//             is first activated if it was created inactive.
+//   OnEnable  after Wake and whenever the component becomes active and enabled again.
+//   Start     once, before the component's first tick, in the first frame it is active and
+//             enabled.
+//   Tick      every frame while active in the hierarchy and enabled (only for classes that
+//             override it; the others cost nothing per frame).
+//   OnContactEnter / Stay / Exit  from physics steps, see Physics.h.
+//   OnFocus / OnPause / OnQuit    application events, delivered to every active component.
+//   OnDisable when deactivated or disabled; OnDestroy when destroyed.
+// Deactivating an object stops the routines of its components and their ticks; disabling a
+// component stops its ticks only; destroying stops its routines at once and removes it (and,
+// for an object, its children) at the end of the frame.
+//
+// Frame order (Scene::Frame): sample input -> fixed physics steps of 0.02 s of game time ->
+// starts and ticks -> routines resume -> navigation agents move -> render -> end-of-frame
+// routines -> destroys and scene reload.
+
+#include <cassert>
+#include <functional>
+#include <memory>
+#include <string>
+#include <type_traits>
+#include <vector>
+
+#include "platform/Handle.h"
+#include "platform/Math.h"
+#include "platform/Routine.h"
+
+namespace outpost {
+
+class Scene;
+class SceneObject;
+class TriggerVolume;
+struct Services;
+
+class Component : public HandleTarget {
+public:
+    Component() = default;
+    ~Component() override = default;
+
+    SceneObject& Object() const { return *object_; }
+    Scene& GetScene() const;
+    const Services& Svc() const;
+
+    bool Enabled() const { return enabled_; }
+    void SetEnabled(bool enabled);
+    // Active in the hierarchy and enabled.
+    bool IsActiveAndEnabled() const;
+    bool IsDestroyed() const { return destroyed_; }
+
+    // Routines (see Routine.h). StartRoutine on an inactive component starts nothing.
+    RoutineId StartRoutine(Routine routine);
+    void StopRoutine(RoutineId id);
+    void StopAllRoutines();
+
+    // Lifecycle hooks; see the order at the top of this file.
+    virtual void Wake() {}
+    virtual void OnEnable() {}
+    virtual void Start() {}
+    virtual void Tick() {}
+    virtual void OnDisable() {}
+    virtual void OnDestroy() {}
+    virtual void OnContactEnter(TriggerVolume& /*other*/) {}
+    virtual void OnContactStay(TriggerVolume& /*other*/) {}
+    virtual void OnContactExit(TriggerVolume& /*other*/) {}
+    virtual void OnFocus(bool /*focused*/) {}
+    virtual void OnPause(bool /*paused*/) {}
+    virtual void OnQuit() {}
+
+private:
+    friend class Scene;
+    friend class SceneObject;
+    friend class RoutineScheduler;
+
+    SceneObject* object_ = nullptr;
+    bool enabled_ = true;
+    bool woken_ = false;
+    bool started_ = false;
+    bool wantsTick_ = false;
+    bool startQueued_ = false;
+    bool enabledCalled_ = false;  // OnEnable has run without a matching OnDisable
+    bool destroyed_ = false;
+    std::vector<uint32_t> routineSlots_;
+};
+
+// A node of the scene graph: name, tag, activation, transform, ordered children and
+// components. Owned by the scene; hold Ref<SceneObject> to keep a reference across frames.
+class SceneObject : public HandleTarget {
+public:
+    ~SceneObject() override;
+
+    Scene& GetScene() const { return *scene_; }
+    const std::string& Name() const { return name_; }
+    void SetName(std::string name) { name_ = std::move(name); }
+    const std::string& Tag() const { return tag_; }
+    void SetTag(std::string tag) { tag_ = std::move(tag); }
+    bool CompareTag(const std::string& tag) const { return tag_ == tag; }
+
+    // Activation: own flag and the effective flag through the parents.
+    bool ActiveSelf() const { return activeSelf_; }
+    bool ActiveInHierarchy() const { return activeInHierarchy_; }
+    void SetActive(bool active);
+    bool IsDestroyed() const { return destroyed_; }
+
+    // Hierarchy. Children keep their order; SetParent appends to the new parent.
+    SceneObject* Parent() const { return parent_; }
+    size_t ChildCount() const { return children_.size(); }
+    SceneObject* Child(size_t index) const {
+        return index < children_.size() ? children_[index] : nullptr;
+    }
+    const std::vector<SceneObject*>& Children() const { return children_; }
+    int SiblingIndex() const;
+    // Finds a direct child by name, or nullptr.
+    SceneObject* FindChild(const std::string& name) const;
+    // Reparents, keeping the world position, rotation and (as far as possible) scale when
+    // `keepWorld` is set; otherwise keeps the local values. nullptr makes it a root.
+    void SetParent(SceneObject* parent, bool keepWorld = true);
+
+    // Transform, local to the parent.
+    Vector3 LocalPosition() const { return localPosition_; }
+    void SetLocalPosition(Vector3 p);
+    Quaternion LocalRotation() const { return localRotation_; }
+    void SetLocalRotation(Quaternion q);
+    Vector3 LocalEulerAngles() const { return localRotation_.EulerAngles(); }
+    void SetLocalEulerAngles(Vector3 degrees) { SetLocalRotation(Quaternion::Euler(degrees)); }
+    Vector3 LocalScale() const { return localScale_; }
+    void SetLocalScale(Vector3 s);
+
+    // Transform in world space.
+    Vector3 Position() const { return WorldMatrix().Translation(); }
+    void SetPosition(Vector3 world);
+    Quaternion Rotation() const;
+    void SetRotation(Quaternion world);
+    Vector3 EulerAngles() const { return Rotation().EulerAngles(); }
+    void SetEulerAngles(Vector3 degrees) { SetRotation(Quaternion::Euler(degrees)); }
+    Vector3 LossyScale() const;
+    const Matrix4& WorldMatrix() const;
+    Vector3 TransformPoint(Vector3 local) const { return WorldMatrix().MultiplyPoint(local); }
+    Vector3 InverseTransformPoint(Vector3 world) const {
+        return WorldMatrix().AffineInverse().MultiplyPoint(world);
+    }
+    Vector3 Forward() const { return Rotation() * Vector3::Forward(); }
+    Vector3 Right() const { return Rotation() * Vector3::Right(); }
+    Vector3 Up() const { return Rotation() * Vector3::Up(); }
+    void LookAt(Vector3 worldTarget, Vector3 up = Vector3::Up());
+    // Bumped whenever this node's world transform may have changed.
+    uint64_t TransformVersion() const { return transformVersion_; }
+
+    // Components.
+    template <typename T, typename... Args>
+    T* AddComponent(Args&&... args);
+    template <typename T>
+    T* GetComponent() const;
+    template <typename T>
+    T* GetComponentInChildren(bool includeInactive = false) const;
+    template <typename T>
+    T* GetComponentInParent() const;
+    template <typename T>
+    void GetComponents(std::vector<T*>& out) const;
+    const std::vector<std::unique_ptr<Component>>& Components() const { return components_; }
+
+private:
+    friend class Scene;
+    SceneObject(Scene& scene, std::string name) : scene_(&scene), name_(std::move(name)) {}
+
+    Component* AddComponentImpl(std::unique_ptr<Component> c, bool wantsTick);
+    void MarkDirty() const;
+    void UpdateActiveInHierarchy(bool parentActive);
+
+    Scene* scene_;
+    std::string name_;
+    std::string tag_;
+    bool activeSelf_ = true;
+    bool activeInHierarchy_ = true;
+    bool destroyed_ = false;
+    SceneObject* parent_ = nullptr;
+    std::vector<SceneObject*> children_;
+    std::vector<std::unique_ptr<Component>> components_;
+
+    Vector3 localPosition_;
+    Quaternion localRotation_;
+    Vector3 localScale_ = Vector3::One();
+    mutable Matrix4 world_;
+    mutable bool dirty_ = true;
+    mutable uint64_t transformVersion_ = 0;
+};
+
+// An object template: builds an object tree under a fresh root. Templates are how the level
+// content describes everything the game creates while playing (items, workers, couriers...).
+struct ObjectTemplate {
+    std::string name;
+    std::function<void(SceneObject& root)> build;
+};
+using TemplateRef = std::shared_ptr<const ObjectTemplate>;
+
+class PhysicsWorld;
+class Navigation;
+
+// Per-frame clock of a scene. Game time is unscaled time x time scale.
+struct Time {
+    float deltaTime = 0;          // this frame's game-time step (0 while time scale is 0)
+    float unscaledDeltaTime = 0;  // this frame's real step
+    double time = 0;              // game time since start: the sum of the steps
+    double unscaledTime = 0;
+    float timeScale = 1;
+    float fixedDeltaTime = 0.02f;
+    uint64_t frameCount = 0;
+    bool inFixedStep = false;
+};
+
+// The scene: owns the objects, runs the frame. Engine services come from `Services`, so a
+// test installs its own.
+class Scene {
+public:
+    explicit Scene(const Services& services);
+    Scene(const Scene&) = delete;
+    Scene& operator=(const Scene&) = delete;
+    ~Scene();
+
+    const Services& Svc() const { return *services_; }
+    Time& GetTime() { return time_; }
+    const Time& GetTime() const { return time_; }
+    RoutineScheduler& Routines() { return routines_; }
+    PhysicsWorld& Physics() { return *physics_; }
+    Navigation& Nav() { return *navigation_; }
+
+    // Creates an empty active object. Its components wake as they are added.
+    SceneObject* CreateObject(std::string name, SceneObject* parent = nullptr);
+    // Builds an object tree from a template, places it (world position and rotation) and
+    // wakes its active components before returning.
+    SceneObject* Instantiate(const ObjectTemplate& tmpl, SceneObject* parent = nullptr);
+    SceneObject* Instantiate(const ObjectTemplate& tmpl, Vector3 position, Quaternion rotation,
+                             SceneObject* parent = nullptr);
+    // Marks an object (and its subtree) or a component for removal at the end of the frame.
+    // Routines stop at once; contacts exit in the next physics step.
+    void Destroy(SceneObject* object);
+    void Destroy(Component* component);
+
+    const std::vector<SceneObject*>& Roots() const { return roots_; }
+    // Depth-first search by name over the whole scene (active or not).
+    SceneObject* Find(const std::string& name) const;
+    // Every live object, in creation order; for renderers and tools.
+    template <typename F>
+    void ForEachObject(F&& f) const;
+    template <typename T>
+    void ForEachComponent(const std::function<void(T&)>& f) const;
+
+    // Runs one frame of `unscaledDelta` real seconds (see the order at the top).
+    void Frame(float unscaledDelta);
+    // Hooks between the routines and the end of the frame (the renderer draws here).
+    std::function<void()> onRender;
+
+    // Application events, delivered to every active component in creation order.
+    void SendFocus(bool focused);
+    void SendPause(bool paused);
+    void SendQuit();
+
+    // Reloading: at the end of the frame every object is destroyed (OnDestroy runs) and the
+    // builder runs again on the empty scene. Without a builder the scene stays empty.
+    void SetBuilder(std::function<void(Scene&)> builder) { builder_ = std::move(builder); }
+    void RequestReload() { reloadRequested_ = true; }
+    void Build();
+    bool ReloadPending() const { return reloadRequested_; }
+    uint64_t LoadCount() const { return loadCount_; }
+
+    size_t ObjectCount() const { return objects_.size(); }
+
+private:
+    friend class SceneObject;
+    friend class Component;
+
+    void Register(Component* c, bool wantsTick);
+    void WakeIfReady(Component* c);
+    void Activate(Component* c);
+    void Deactivate(Component* c);
+    void FlushWakes();
+    void NotifyDestroy(Component* c);
+    template <typename F>
+    void SendToActive(F&& send);
+    void RunStarts();
+    void RunTicks();
+    void FlushDestroys();
+    void DestroyNow(SceneObject* object);
+    void DestroyAll();
+    void MarkDestroyed(SceneObject* object);
+
+    const Services* services_;
+    Time time_;
+    RoutineScheduler routines_;
+    std::unique_ptr<PhysicsWorld> physics_;
+    std::unique_ptr<Navigation> navigation_;
+
+    std::vector<std::unique_ptr<SceneObject>> objects_;
+    std::vector<SceneObject*> roots_;
+    std::vector<Component*> tickers_;
+    std::vector<Component*> startQueue_;
+    std::vector<Component*> wakeQueue_;
+    int buildDepth_ = 0;
+    std::vector<SceneObject*> destroyQueue_;
+    std::vector<Component*> componentDestroyQueue_;
+    bool tickersDirty_ = false;
+    std::function<void(Scene&)> builder_;
+    bool reloadRequested_ = false;
+    uint64_t loadCount_ = 0;
+    double fixedAccumulator_ = 0;
+};
+
+// ---- template implementations ----
+
+template <typename T, typename... Args>
+T* SceneObject::AddComponent(Args&&... args) {
+    static_assert(std::is_base_of_v<Component, T>);
+    // Only classes that declare their own Tick join the per-frame list.
+    constexpr bool wantsTick = !std::is_same_v<decltype(&T::Tick), void (Component::*)()>;
+    auto c = std::make_unique<T>(std::forward<Args>(args)...);
+    T* raw = c.get();
+    AddComponentImpl(std::move(c), wantsTick);
+    return raw;
+}
+
+template <typename T>
+T* SceneObject::GetComponent() const {
+    for (const auto& c : components_) {
+        if (c->IsDestroyed()) continue;
+        if (auto* t = dynamic_cast<T*>(c.get())) return t;
+    }
+    return nullptr;
+}
+
+template <typename T>
+T* SceneObject::GetComponentInChildren(bool includeInactive) const {
+    if (!includeInactive && !activeInHierarchy_) return nullptr;
+    if (T* t = GetComponent<T>()) return t;
+    for (SceneObject* child : children_) {
+        if (T* t = child->GetComponentInChildren<T>(includeInactive)) return t;
+    }
+    return nullptr;
+}
+
+template <typename T>
+T* SceneObject::GetComponentInParent() const {
+    for (const SceneObject* o = this; o; o = o->parent_) {
+        if (T* t = o->GetComponent<T>()) return t;
+    }
+    return nullptr;
+}
+
+template <typename T>
+void SceneObject::GetComponents(std::vector<T*>& out) const {
+    for (const auto& c : components_) {
+        if (c->IsDestroyed()) continue;
+        if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
+    }
+}
+
+template <typename F>
+void Scene::ForEachObject(F&& f) const {
+    for (const auto& o : objects_) {
+        if (!o->IsDestroyed()) f(*o);
+    }
+}
+
+template <typename T>
+void Scene::ForEachComponent(const std::function<void(T&)>& f) const {
+    for (const auto& o : objects_) {
+        if (o->IsDestroyed()) continue;
+        for (const auto& c : o->Components()) {
+            if (c->IsDestroyed()) continue;
+            if (auto* t = dynamic_cast<T*>(c.get())) f(*t);
+        }
+    }
+}
+
+}  // namespace outpost

@@ -1,0 +1,240 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/Scene.h"
+#include "platform/Services.h"
+
+using namespace outpost;
+
+namespace {
+
+constexpr float kFrame = 1.0f / 60;
+
+// A component whose routines are written by each test.
+class Host final : public Component {
+public:
+    std::vector<std::string> log;
+    int ticks = 0;
+    void Tick() override {
+        ++ticks;
+        log.push_back("tick");
+    }
+};
+
+class RoutineTest : public testing::Test {
+protected:
+    Services services;
+    Scene scene{services};
+    Host* host = scene.CreateObject("host")->AddComponent<Host>();
+
+    void Frames(int n, float dt = kFrame) {
+        for (int i = 0; i < n; ++i)
+            scene.Frame(dt);
+    }
+};
+
+Routine WaitThen(Host* h, float seconds, bool* done) {
+    co_await Wait::Seconds(seconds);
+    *done = true;
+    h->log.push_back("done");
+}
+
+TEST_F(RoutineTest, StartingRunsUpToTheFirstSuspension) {
+    bool before = false, after = false;
+    auto r = [&]() -> Routine {
+        before = true;
+        co_await Wait::NextFrame();
+        after = true;
+    };
+    host->StartRoutine(r());
+    EXPECT_TRUE(before);
+    EXPECT_FALSE(after);
+    Frames(1);
+    EXPECT_TRUE(after);
+}
+
+TEST_F(RoutineTest, SecondsWaitResumesAfterTheTicksOfTheFirstDueFrame) {
+    struct Case {
+        float wait, frame;
+        int frames;  // frames until resumed
+    };
+    const Case cases[] = {
+        {1.0f, 0.1f, 10}, {0.25f, 0.1f, 3}, {0.0f, 0.1f, 1}, {0.05f, 0.02f, 3}, {2.0f, 1.0f, 2},
+    };
+    for (const Case& c : cases) {
+        Services svc;
+        Scene s(svc);
+        Host* h = s.CreateObject("h")->AddComponent<Host>();
+        bool done = false;
+        h->StartRoutine(WaitThen(h, c.wait, &done));
+        int frames = 0;
+        while (!done && frames < 1000) {
+            s.Frame(c.frame);
+            ++frames;
+        }
+        EXPECT_EQ(frames, c.frames) << "wait " << c.wait << " with frames of " << c.frame;
+        // Resumed after the ticks of that frame.
+        EXPECT_EQ(h->log.back(), "done");
+        EXPECT_EQ(h->log[h->log.size() - 2], "tick");
+    }
+}
+
+TEST_F(RoutineTest, OneSecondWaitNeverEndsAtTimeScaleZeroWhileTicksGoOn) {
+    bool done = false;
+    host->StartRoutine(WaitThen(host, 1.0f, &done));
+    scene.GetTime().timeScale = 0;
+    Frames(600);
+    EXPECT_FALSE(done);
+    EXPECT_EQ(host->ticks, 600);
+    scene.GetTime().timeScale = 1;
+    Frames(61);
+    EXPECT_TRUE(done);
+}
+
+TEST_F(RoutineTest, RealSecondsIgnoreTheTimeScale) {
+    bool done = false;
+    auto r = [&]() -> Routine {
+        co_await Wait::RealSeconds(0.5f);
+        done = true;
+    };
+    host->StartRoutine(r());
+    scene.GetTime().timeScale = 0;
+    Frames(29, 1.0f / 60);
+    EXPECT_FALSE(done);
+    Frames(2, 1.0f / 60);
+    EXPECT_TRUE(done);
+}
+
+TEST_F(RoutineTest, FrameAndConditionWaits) {
+    int counter = 0;
+    bool flag = false;
+    std::vector<std::string> order;
+    auto r = [&]() -> Routine {
+        co_await Wait::Until([&] { return flag; });
+        order.push_back("until");
+        co_await Wait::While([&] { return counter < 3; });
+        order.push_back("while");
+        co_await Wait::EndOfFrame();
+        order.push_back("end");
+    };
+    scene.onRender = [&] { order.push_back("render"); };
+    host->StartRoutine(r());
+    Frames(2);
+    EXPECT_TRUE(std::find(order.begin(), order.end(), "until") == order.end());
+    flag = true;
+    counter = 3;
+    order.clear();
+    Frames(2);
+    // The condition is tested once per frame: "until" in the first frame, "while" in the
+    // second, then the end-of-frame wait after that frame's rendering.
+    EXPECT_EQ(order, (std::vector<std::string>{"until", "render", "while", "render", "end"}));
+}
+
+TEST_F(RoutineTest, NestedRoutinesRunToTheirEndInsideTheCaller) {
+    std::vector<std::string> steps;
+    auto inner = [&](int n) -> Routine {
+        for (int i = 0; i < n; ++i) {
+            steps.push_back("inner" + std::to_string(i));
+            co_await Wait::NextFrame();
+        }
+    };
+    auto outer = [&]() -> Routine {
+        steps.push_back("outer-begin");
+        co_await inner(2);
+        steps.push_back("outer-end");
+    };
+    host->StartRoutine(outer());
+    EXPECT_EQ(steps, (std::vector<std::string>{"outer-begin", "inner0"}));
+    Frames(1);
+    EXPECT_EQ(steps.back(), "inner1");
+    Frames(1);
+    EXPECT_EQ(steps.back(), "outer-end");
+    EXPECT_EQ(scene.Routines().ActiveCount(), 0u);
+}
+
+TEST_F(RoutineTest, RoutineOfADestroyedComponentNeverResumesAndFreesItsLocals) {
+    auto alive = std::make_shared<int>(0);
+    std::weak_ptr<int> watch = alive;
+    bool resumed = false;
+    auto r = [&](std::shared_ptr<int> keep) -> Routine {
+        co_await Wait::Seconds(0.1f);
+        resumed = true;
+        (void)keep;
+    };
+    host->StartRoutine(r(std::move(alive)));
+    EXPECT_FALSE(watch.expired());
+    scene.Destroy(&host->Object());
+    EXPECT_TRUE(watch.expired()) << "the routine's frame is destroyed at once";
+    Frames(20);
+    EXPECT_FALSE(resumed);
+}
+
+TEST_F(RoutineTest, StopAllFromInsideARoutineEndsItAtItsNextSuspension) {
+    int steps = 0;
+    auto r = [&]() -> Routine {
+        ++steps;
+        host->StopAllRoutines();
+        ++steps;  // still runs: it is on the call stack
+        co_await Wait::NextFrame();
+        ++steps;
+    };
+    host->StartRoutine(r());
+    Frames(3);
+    EXPECT_EQ(steps, 2);
+    EXPECT_EQ(scene.Routines().ActiveCount(), 0u);
+}
+
+TEST_F(RoutineTest, StoppingOneRoutineLeavesTheOthers) {
+    int a = 0, b = 0;
+    auto loop = [](int* n) -> Routine {
+        for (;;) {
+            ++*n;
+            co_await Wait::NextFrame();
+        }
+    };
+    RoutineId ra = host->StartRoutine(loop(&a));
+    host->StartRoutine(loop(&b));
+    Frames(2);
+    host->StopRoutine(ra);
+    EXPECT_FALSE(scene.Routines().IsRunning(ra));
+    host->StopRoutine(ra);  // a stale id is harmless
+    Frames(2);
+    EXPECT_EQ(a, 3);
+    EXPECT_EQ(b, 5);
+}
+
+TEST_F(RoutineTest, RoutinesStartedByRoutinesRunAtOnce) {
+    std::vector<std::string> order;
+    auto child = [&]() -> Routine {
+        order.push_back("child");
+        co_await Wait::NextFrame();
+        order.push_back("child-resumed");
+    };
+    auto parent = [&]() -> Routine {
+        order.push_back("parent");
+        host->StartRoutine(child());
+        order.push_back("parent-after");
+        co_return;
+    };
+    host->StartRoutine(parent());
+    EXPECT_EQ(order, (std::vector<std::string>{"parent", "child", "parent-after"}));
+    Frames(1);
+    EXPECT_EQ(order.back(), "child-resumed");
+}
+
+TEST_F(RoutineTest, InactiveComponentStartsNoRoutine) {
+    bool ran = false;
+    auto r = [&]() -> Routine {
+        ran = true;
+        co_return;
+    };
+    host->Object().SetActive(false);
+    RoutineId id = host->StartRoutine(r());
+    EXPECT_FALSE(ran);
+    EXPECT_FALSE(scene.Routines().IsRunning(id));
+}
+
+}  // namespace

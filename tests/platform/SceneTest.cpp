@@ -1,0 +1,300 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/Scene.h"
+#include "platform/Services.h"
+
+using namespace outpost;
+
+namespace {
+
+// Records every lifecycle call into a shared log.
+class Probe final : public Component {
+public:
+    explicit Probe(std::vector<std::string>* log, std::string name = "p")
+        : log_(log), name_(std::move(name)) {}
+    void Wake() override { Log("wake"); }
+    void OnEnable() override { Log("enable"); }
+    void Start() override { Log("start"); }
+    void Tick() override {
+        ++ticks;
+        Log("tick");
+    }
+    void OnDisable() override { Log("disable"); }
+    void OnDestroy() override { Log("destroy"); }
+    void OnFocus(bool f) override { Log(f ? "focus" : "unfocus"); }
+    void OnPause(bool p) override { Log(p ? "pause" : "resume"); }
+    void OnQuit() override { Log("quit"); }
+    int ticks = 0;
+
+private:
+    void Log(const char* what) { log_->push_back(name_ + ":" + what); }
+    std::vector<std::string>* log_;
+    std::string name_;
+};
+
+// A component that never overrides Tick.
+class Passive final : public Component {};
+
+class SceneTest : public testing::Test {
+protected:
+    // The log outlives the scene: destroying the scene still reports OnDestroy.
+    std::vector<std::string> log;
+    Services services;
+    Scene scene{services};
+    static constexpr float kFrame = 1.0f / 60;
+};
+
+TEST_F(SceneTest, LifecycleRunsInOrder) {
+    SceneObject* o = scene.CreateObject("o");
+    o->AddComponent<Probe>(&log);
+    EXPECT_EQ(log, (std::vector<std::string>{"p:wake", "p:enable"}));
+    scene.Frame(kFrame);
+    scene.Frame(kFrame);
+    EXPECT_EQ(log, (std::vector<std::string>{"p:wake", "p:enable", "p:start", "p:tick", "p:tick"}));
+    scene.Destroy(o);
+    scene.Frame(kFrame);
+    EXPECT_EQ(log.back(), "p:destroy");
+    EXPECT_EQ(log[log.size() - 2], "p:disable");
+}
+
+TEST_F(SceneTest, TemplateComponentsWakeDuringInstantiateWithFinalPlacement) {
+    Vector3 seen;
+    struct Reader final : Component {
+        Vector3* out;
+        explicit Reader(Vector3* o) : out(o) {}
+        void Wake() override { *out = Object().Position(); }
+    };
+    ObjectTemplate tmpl{"thing", [&](SceneObject& root) {
+                            root.AddComponent<Reader>(&seen);
+                            SceneObject* child = root.GetScene().CreateObject("child", &root);
+                            child->AddComponent<Probe>(&log, "child");
+                            EXPECT_TRUE(log.empty()) << "nothing wakes while the tree is built";
+                        }};
+    SceneObject* o = scene.Instantiate(tmpl, {1, 2, 3}, Quaternion::Identity());
+    EXPECT_EQ(seen, (Vector3{1, 2, 3}));
+    EXPECT_EQ(log, (std::vector<std::string>{"child:wake", "child:enable"}));
+    EXPECT_EQ(o->Child(0)->Name(), "child");
+}
+
+TEST_F(SceneTest, InactiveObjectWakesWhenFirstActivated) {
+    SceneObject* parent = scene.CreateObject("parent");
+    parent->SetActive(false);
+    SceneObject* child = scene.CreateObject("child", parent);
+    Probe* p = child->AddComponent<Probe>(&log);
+    scene.Frame(kFrame);
+    EXPECT_TRUE(log.empty());
+    EXPECT_FALSE(child->ActiveInHierarchy());
+    EXPECT_TRUE(child->ActiveSelf());
+    parent->SetActive(true);
+    scene.Frame(kFrame);
+    EXPECT_EQ(log, (std::vector<std::string>{"p:wake", "p:enable", "p:start", "p:tick"}));
+    EXPECT_EQ(p->ticks, 1);
+}
+
+TEST_F(SceneTest, DisablingStopsTicksOnlyAndDeactivatingStopsBoth) {
+    SceneObject* o = scene.CreateObject("o");
+    Probe* p = o->AddComponent<Probe>(&log);
+    int resumes = 0;
+    struct Looper final : Component {
+        int* count;
+        explicit Looper(int* c) : count(c) {}
+        Routine Loop() {
+            for (;;) {
+                ++*count;
+                co_await Wait::NextFrame();
+            }
+        }
+    };
+    Looper* l = o->AddComponent<Looper>(&resumes);
+    l->StartRoutine(l->Loop());
+    scene.Frame(kFrame);
+    EXPECT_EQ(p->ticks, 1);
+    EXPECT_EQ(resumes, 2);
+
+    p->SetEnabled(false);
+    l->SetEnabled(false);
+    scene.Frame(kFrame);
+    EXPECT_EQ(p->ticks, 1);
+    EXPECT_EQ(resumes, 3) << "a disabled component's routines go on";
+
+    o->SetActive(false);
+    scene.Frame(kFrame);
+    EXPECT_EQ(resumes, 3) << "deactivating ends the routines";
+    l->SetEnabled(true);
+    o->SetActive(true);
+    scene.Frame(kFrame);
+    EXPECT_EQ(resumes, 3) << "they do not come back on reactivation";
+}
+
+TEST_F(SceneTest, StartRunsOnceBeforeFirstTickEvenAfterToggling) {
+    SceneObject* o = scene.CreateObject("o");
+    o->SetActive(false);
+    Probe* p = o->AddComponent<Probe>(&log);
+    p->SetEnabled(false);
+    o->SetActive(true);
+    scene.Frame(kFrame);
+    EXPECT_EQ(log, (std::vector<std::string>{"p:wake"}));
+    p->SetEnabled(true);
+    scene.Frame(kFrame);
+    p->SetEnabled(false);
+    p->SetEnabled(true);
+    scene.Frame(kFrame);
+    EXPECT_EQ(std::count(log.begin(), log.end(), "p:start"), 1);
+    EXPECT_EQ(p->ticks, 2);
+}
+
+TEST_F(SceneTest, WeakReferencesReadAsNoneAfterTheDestroyIsFlushed) {
+    SceneObject* o = scene.CreateObject("o");
+    Probe* p = o->AddComponent<Probe>(&log);
+    Ref<SceneObject> ro = o;
+    Ref<Probe> rp = p;
+    Ref<Component> rc = rp;
+    scene.Destroy(o);
+    EXPECT_TRUE(ro) << "removal waits for the end of the frame";
+    EXPECT_TRUE(ro->IsDestroyed());
+    scene.Frame(kFrame);
+    EXPECT_FALSE(ro);
+    EXPECT_FALSE(rp);
+    EXPECT_FALSE(rc);
+    EXPECT_EQ(rp.Get(), nullptr);
+    // A new object reusing the slot is not reachable through the old reference.
+    SceneObject* fresh = scene.CreateObject("fresh");
+    EXPECT_FALSE(ro);
+    EXPECT_TRUE(Ref<SceneObject>(fresh));
+}
+
+TEST_F(SceneTest, DestroyingAComponentKeepsItsObject) {
+    SceneObject* o = scene.CreateObject("o");
+    Probe* p = o->AddComponent<Probe>(&log);
+    o->AddComponent<Passive>();
+    scene.Destroy(p);
+    EXPECT_EQ(o->GetComponent<Probe>(), nullptr) << "a destroyed component is no longer found";
+    scene.Frame(kFrame);
+    EXPECT_EQ(o->Components().size(), 1u);
+    EXPECT_EQ(std::count(log.begin(), log.end(), "p:tick"), 0);
+    EXPECT_EQ(std::count(log.begin(), log.end(), "p:destroy"), 1);
+}
+
+TEST_F(SceneTest, DestroyTakesTheSubtreeAndKeepsChildOrderUntilTheFrameEnds) {
+    SceneObject* parent = scene.CreateObject("parent");
+    SceneObject* a = scene.CreateObject("a", parent);
+    SceneObject* b = scene.CreateObject("b", parent);
+    SceneObject* leaf = scene.CreateObject("leaf", a);
+    leaf->AddComponent<Probe>(&log, "leaf");
+    Ref<SceneObject> rleaf = leaf;
+    scene.Destroy(a);
+    EXPECT_EQ(parent->ChildCount(), 2u);
+    scene.Frame(kFrame);
+    EXPECT_EQ(parent->ChildCount(), 1u);
+    EXPECT_EQ(parent->Child(0), b);
+    EXPECT_FALSE(rleaf);
+    EXPECT_EQ(log.back(), "leaf:destroy");
+}
+
+TEST_F(SceneTest, ReparentingKeepsTheWorldPlacement) {
+    SceneObject* a = scene.CreateObject("a");
+    a->SetPosition({10, 0, 0});
+    a->SetEulerAngles({0, 90, 0});
+    a->SetLocalScale({2, 2, 2});
+    SceneObject* item = scene.CreateObject("item");
+    item->SetPosition({10, 1, 5});
+    item->SetParent(a);
+    EXPECT_NEAR(item->Position().x, 10, 1e-4f);
+    EXPECT_NEAR(item->Position().y, 1, 1e-4f);
+    EXPECT_NEAR(item->Position().z, 5, 1e-4f);
+    EXPECT_NEAR(item->LossyScale().x, 1, 1e-4f);
+    // Local (0, 0.5, 0) after the parent's scale 2 and yaw 90 about (10, 0, 0)...
+    EXPECT_NEAR(item->LocalPosition().y, 0.5f, 1e-4f);
+    // ...and moving the parent carries the child.
+    a->SetPosition({0, 0, 0});
+    EXPECT_NEAR(item->Position().x, 0, 1e-4f);
+    EXPECT_NEAR(item->Position().z, 5, 1e-4f);
+    item->SetParent(nullptr);
+    EXPECT_NEAR(item->Position().z, 5, 1e-4f);
+    EXPECT_EQ(scene.Roots().back(), item);
+}
+
+TEST_F(SceneTest, WorldTransformFollowsParents) {
+    SceneObject* root = scene.CreateObject("root");
+    root->SetEulerAngles({0, 30, 0});
+    SceneObject* child = scene.CreateObject("child", root);
+    child->SetLocalPosition({1, 0, 0});
+    EXPECT_NEAR(child->Position().x, 0.866f, 1e-3f);
+    EXPECT_NEAR(child->Position().z, -0.5f, 1e-3f);
+    EXPECT_NEAR(child->EulerAngles().y, 30, 1e-3f);
+    child->SetEulerAngles({0, 100, 0});
+    EXPECT_NEAR(child->LocalEulerAngles().y, 70, 1e-3f);
+}
+
+TEST_F(SceneTest, OnlyComponentsWithATickJoinTheFrame) {
+    SceneObject* o = scene.CreateObject("o");
+    o->AddComponent<Passive>();
+    Probe* p = o->AddComponent<Probe>(&log);
+    scene.Frame(kFrame);
+    EXPECT_EQ(p->ticks, 1);
+}
+
+TEST_F(SceneTest, ComponentsCreatedDuringTicksStartAndTickNextFrame) {
+    struct Spawner final : Component {
+        std::vector<std::string>* log;
+        bool done = false;
+        explicit Spawner(std::vector<std::string>* l) : log(l) {}
+        void Tick() override {
+            if (done) return;
+            done = true;
+            GetScene().CreateObject("spawned")->AddComponent<Probe>(log, "s");
+        }
+    };
+    scene.CreateObject("spawner")->AddComponent<Spawner>(&log);
+    scene.Frame(kFrame);
+    EXPECT_EQ(log, (std::vector<std::string>{"s:wake", "s:enable"}));
+    scene.Frame(kFrame);
+    EXPECT_EQ(log, (std::vector<std::string>{"s:wake", "s:enable", "s:start", "s:tick"}));
+}
+
+TEST_F(SceneTest, AppEventsReachActiveComponentsOnly) {
+    scene.CreateObject("a")->AddComponent<Probe>(&log, "a");
+    SceneObject* b = scene.CreateObject("b");
+    b->AddComponent<Probe>(&log, "b");
+    b->SetActive(false);
+    log.clear();
+    scene.SendFocus(false);
+    scene.SendPause(true);
+    scene.SendQuit();
+    EXPECT_EQ(log, (std::vector<std::string>{"a:unfocus", "a:pause", "a:quit"}));
+}
+
+TEST_F(SceneTest, ReloadDestroysEverythingAndBuildsAgain) {
+    int builds = 0;
+    scene.SetBuilder([&](Scene& s) {
+        ++builds;
+        s.CreateObject("level")->AddComponent<Probe>(&log, "level" + std::to_string(builds));
+    });
+    scene.Build();
+    Ref<SceneObject> first = scene.Find("level");
+    ASSERT_TRUE(first);
+    scene.RequestReload();
+    scene.Frame(kFrame);
+    EXPECT_EQ(builds, 2);
+    EXPECT_FALSE(first);
+    EXPECT_EQ(scene.ObjectCount(), 1u);
+    EXPECT_NE(std::find(log.begin(), log.end(), "level1:destroy"), log.end());
+    EXPECT_EQ(scene.LoadCount(), 2u);
+}
+
+TEST_F(SceneTest, TimeScaleZeroStopsGameTimeButNotFrames) {
+    SceneObject* o = scene.CreateObject("o");
+    Probe* p = o->AddComponent<Probe>(&log);
+    scene.GetTime().timeScale = 0;
+    for (int i = 0; i < 10; ++i)
+        scene.Frame(kFrame);
+    EXPECT_EQ(p->ticks, 10);
+    EXPECT_EQ(scene.GetTime().time, 0.0);
+    EXPECT_EQ(scene.GetTime().deltaTime, 0.0f);
+    EXPECT_NEAR(scene.GetTime().unscaledTime, 10 * kFrame, 1e-6);
+}
+
+}  // namespace
