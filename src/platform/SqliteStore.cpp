@@ -1,0 +1,343 @@
+#include <sqlite3.h>
+
+#include <set>
+
+#include "platform/KeyValueStore.h"
+
+namespace outpost {
+
+namespace {
+
+// Marks a database file as this game's store, so a file of another program is never taken
+// for an empty store and written into.
+constexpr int APPLICATION_ID = 0x4F505354;  // "OPST"
+constexpr int SCHEMA_VERSION = 1;
+constexpr int BUSY_TIMEOUT_MS = 2000;
+constexpr const char* TABLE = "entries";
+
+// The value column has no declared type, so SQLite keeps integers as integers and text as
+// text; a TEXT column would turn every integer into text and All() could not tell them apart.
+// Empty keys are refused here rather than in code so that a bad entry in the middle of a
+// batch makes the whole transaction roll back.
+constexpr const char* CREATE_SQL =
+    "CREATE TABLE IF NOT EXISTS entries ("
+    "key TEXT PRIMARY KEY NOT NULL CHECK (key <> ''), "
+    "value)";
+
+// Resets a statement when the call that used it ends, also when it throws.
+class ResetOnExit {
+public:
+    explicit ResetOnExit(sqlite3_stmt* stmt) : stmt_(stmt) {}
+    ~ResetOnExit() { sqlite3_reset(stmt_); }
+    ResetOnExit(const ResetOnExit&) = delete;
+    ResetOnExit& operator=(const ResetOnExit&) = delete;
+
+private:
+    sqlite3_stmt* stmt_;
+};
+
+// Owns a statement used once during setup.
+class FinalizeOnExit {
+public:
+    explicit FinalizeOnExit(sqlite3_stmt* stmt) : stmt_(stmt) {}
+    ~FinalizeOnExit() { sqlite3_finalize(stmt_); }
+    FinalizeOnExit(const FinalizeOnExit&) = delete;
+    FinalizeOnExit& operator=(const FinalizeOnExit&) = delete;
+
+private:
+    sqlite3_stmt* stmt_;
+};
+
+}  // namespace
+
+struct SqliteStore::Impl {
+    std::string path;
+    sqlite3* db = nullptr;
+    sqlite3_stmt* has = nullptr;
+    sqlite3_stmt* get = nullptr;
+    sqlite3_stmt* set = nullptr;
+    sqlite3_stmt* del = nullptr;
+    sqlite3_stmt* all = nullptr;
+    sqlite3_stmt* clear = nullptr;
+    sqlite3_stmt* begin = nullptr;
+    sqlite3_stmt* commit = nullptr;
+    sqlite3_stmt* rollback = nullptr;
+
+    ~Impl() {
+        for (sqlite3_stmt* s : {has, get, set, del, all, clear, begin, commit, rollback}) {
+            sqlite3_finalize(s);
+        }
+        if (db) sqlite3_close(db);
+    }
+
+    [[noreturn]] void Fail(const std::string& what) const {
+        std::string reason = db ? sqlite3_errmsg(db) : "out of memory";
+        throw StoreError("save store '" + path + "': " + what + ": " + reason);
+    }
+
+    [[noreturn]] void Foreign(const std::string& why) const {
+        throw StoreError("'" + path + "' is not a save store of this game (" + why +
+                         "); the file was left untouched");
+    }
+
+    sqlite3_stmt* Prepare(const char* sql) {
+        sqlite3_stmt* stmt = nullptr;
+        if (sqlite3_prepare_v3(db, sql, -1, SQLITE_PREPARE_PERSISTENT, &stmt, nullptr) !=
+            SQLITE_OK) {
+            Fail(std::string("cannot prepare '") + sql + "'");
+        }
+        return stmt;
+    }
+
+    // Runs a statement that returns no rows of interest.
+    void Run(sqlite3_stmt* stmt, const char* what) {
+        ResetOnExit reset(stmt);
+        int rc;
+        while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+        }
+        if (rc != SQLITE_DONE) Fail(what);
+    }
+
+    // Runs constant SQL once, for setup only.
+    void Exec(const std::string& sql, const char* what) {
+        sqlite3_stmt* stmt = Prepare(sql.c_str());
+        FinalizeOnExit finalize(stmt);
+        Run(stmt, what);
+    }
+
+    int PragmaInt(const char* sql) {
+        sqlite3_stmt* stmt = Prepare(sql);
+        FinalizeOnExit finalize(stmt);
+        int rc = sqlite3_step(stmt);
+        if (rc != SQLITE_ROW) Fail(std::string("cannot read ") + sql);
+        return sqlite3_column_int(stmt, 0);
+    }
+
+    void BindKey(sqlite3_stmt* stmt, const std::string& key) {
+        // SQLITE_STATIC: the statement is stepped and reset before the key goes away.
+        if (sqlite3_bind_text(stmt, 1, key.data(), static_cast<int>(key.size()), SQLITE_STATIC) !=
+            SQLITE_OK) {
+            Fail("cannot bind key '" + key + "'");
+        }
+    }
+
+    void Write(const std::string& key, const std::string* text, int64_t number) {
+        ResetOnExit reset(set);
+        BindKey(set, key);
+        int rc = text ? sqlite3_bind_text(set, 2, text->data(), static_cast<int>(text->size()),
+                                          SQLITE_STATIC)
+                      : sqlite3_bind_int64(set, 2, number);
+        if (rc != SQLITE_OK) Fail("cannot bind the value of '" + key + "'");
+        if (sqlite3_step(set) != SQLITE_DONE) Fail("cannot write '" + key + "'");
+    }
+
+    // Refuses anything that is not a database, or a database holding anything but this
+    // game's single table. Only reads: a foreign file must come out byte for byte the same.
+    // Returns whether the database is empty and still needs the table.
+    bool CheckSchema() {
+        sqlite3_stmt* stmt = nullptr;
+        // Not Prepare(): on a file that is not a database the failure shows here already.
+        int rc = sqlite3_prepare_v2(db, "SELECT type, name FROM sqlite_master", -1, &stmt, nullptr);
+        FinalizeOnExit finalize(stmt);
+        if (rc == SQLITE_OK) {
+            bool ours = false;
+            while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+                auto column = [&](int i) {
+                    const unsigned char* t = sqlite3_column_text(stmt, i);
+                    return t ? std::string(reinterpret_cast<const char*>(t)) : std::string();
+                };
+                std::string type = column(0), name = column(1);
+                if (name.rfind("sqlite_", 0) == 0) continue;  // SQLite's own, e.g. the key index
+                if (type == "table" && name == TABLE) {
+                    ours = true;
+                    continue;
+                }
+                Foreign("it holds the " + type + " '" + name + "'");
+            }
+            if (rc == SQLITE_DONE) {
+                CheckHeader(ours);
+                if (ours) CheckColumns();
+                return !ours;
+            }
+        }
+        int code = sqlite3_errcode(db) & 0xff;
+        if (code == SQLITE_NOTADB) Foreign("it is not a SQLite database");
+        if (code == SQLITE_CORRUPT) Foreign("the database is damaged");
+        Fail("cannot read the database");
+    }
+
+    void CheckHeader(bool hasTable) {
+        int appId = PragmaInt("PRAGMA application_id");
+        if (appId != 0 && appId != APPLICATION_ID) {
+            Foreign("it belongs to another application");
+        }
+        if (hasTable && PragmaInt("PRAGMA user_version") > SCHEMA_VERSION) {
+            throw StoreError("save store '" + path +
+                             "' was written by a newer version of the game; it was left "
+                             "untouched");
+        }
+    }
+
+    void CheckColumns() {
+        sqlite3_stmt* stmt = Prepare("PRAGMA table_info(entries)");
+        FinalizeOnExit finalize(stmt);
+        std::set<std::string> columns;
+        bool keyIsPrimary = false;
+        int rc;
+        while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+            const unsigned char* t = sqlite3_column_text(stmt, 1);
+            std::string name = t ? reinterpret_cast<const char*>(t) : "";
+            columns.insert(name);
+            if (name == "key" && sqlite3_column_int(stmt, 5) == 1) keyIsPrimary = true;
+        }
+        if (rc != SQLITE_DONE) Fail("cannot read the table layout");
+        if (columns != std::set<std::string>{"key", "value"} || !keyIsPrimary) {
+            Foreign("its table 'entries' has other columns");
+        }
+    }
+
+    void CreateSchema() {
+        Exec("BEGIN IMMEDIATE", "cannot start creating the store");
+        try {
+            Exec(CREATE_SQL, "cannot create the table");
+            // Constants only: pragmas take no bound parameters.
+            Exec("PRAGMA application_id = " + std::to_string(APPLICATION_ID),
+                 "cannot mark the store");
+            Exec("PRAGMA user_version = " + std::to_string(SCHEMA_VERSION),
+                 "cannot mark the store");
+            Exec("COMMIT", "cannot create the store");
+        } catch (...) {
+            if (!sqlite3_get_autocommit(db))
+                sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+            throw;
+        }
+    }
+};
+
+SqliteStore::SqliteStore(const std::string& path) : impl_(std::make_unique<Impl>()) {
+    Impl& s = *impl_;
+    s.path = path;
+    int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX;
+    if (sqlite3_open_v2(path.c_str(), &s.db, flags, nullptr) != SQLITE_OK) {
+        s.Fail("cannot open");
+    }
+    sqlite3_extended_result_codes(s.db, 1);
+    // Another process (an export command while the game runs) may hold the write lock briefly.
+    sqlite3_busy_timeout(s.db, BUSY_TIMEOUT_MS);
+
+    if (s.CheckSchema()) s.CreateSchema();
+
+    // WAL: a write appends to the log instead of rewriting pages in place, so a crash mid-write
+    // leaves the last committed state. Filesystems without shared memory keep the default
+    // journal, which is just as safe, only slower.
+    s.Exec("PRAGMA journal_mode = WAL", "cannot choose the journal");
+    // In WAL mode NORMAL still commits atomically; only the last writes before a power cut may
+    // be lost, never half a record. It spares an fsync on every save.
+    s.Exec("PRAGMA synchronous = NORMAL", "cannot choose the sync mode");
+
+    s.has = s.Prepare("SELECT 1 FROM entries WHERE key = ?1");
+    s.get = s.Prepare("SELECT value FROM entries WHERE key = ?1");
+    s.set = s.Prepare(
+        "INSERT INTO entries (key, value) VALUES (?1, ?2) "
+        "ON CONFLICT (key) DO UPDATE SET value = excluded.value");
+    s.del = s.Prepare("DELETE FROM entries WHERE key = ?1");
+    s.all = s.Prepare("SELECT key, value FROM entries ORDER BY key");
+    s.clear = s.Prepare("DELETE FROM entries");
+    s.begin = s.Prepare("BEGIN IMMEDIATE");
+    s.commit = s.Prepare("COMMIT");
+    s.rollback = s.Prepare("ROLLBACK");
+}
+
+SqliteStore::~SqliteStore() = default;
+
+bool SqliteStore::HasKey(const std::string& key) const {
+    ResetOnExit reset(impl_->has);
+    impl_->BindKey(impl_->has, key);
+    int rc = sqlite3_step(impl_->has);
+    if (rc == SQLITE_ROW) return true;
+    if (rc != SQLITE_DONE) impl_->Fail("cannot look up '" + key + "'");
+    return false;
+}
+
+std::string SqliteStore::GetString(const std::string& key) const {
+    sqlite3_stmt* get = impl_->get;
+    ResetOnExit reset(get);
+    impl_->BindKey(get, key);
+    int rc = sqlite3_step(get);
+    if (rc == SQLITE_DONE) return "";
+    if (rc != SQLITE_ROW) impl_->Fail("cannot read '" + key + "'");
+    if (sqlite3_column_type(get, 0) == SQLITE_INTEGER) return "";
+    const unsigned char* text = sqlite3_column_text(get, 0);
+    int bytes = sqlite3_column_bytes(get, 0);
+    return text ? std::string(reinterpret_cast<const char*>(text), static_cast<size_t>(bytes))
+                : std::string();
+}
+
+void SqliteStore::SetString(const std::string& key, const std::string& value) {
+    impl_->Write(key, &value, 0);
+}
+
+int64_t SqliteStore::GetInt(const std::string& key, int64_t fallback) const {
+    sqlite3_stmt* get = impl_->get;
+    ResetOnExit reset(get);
+    impl_->BindKey(get, key);
+    int rc = sqlite3_step(get);
+    if (rc == SQLITE_DONE) return fallback;
+    if (rc != SQLITE_ROW) impl_->Fail("cannot read '" + key + "'");
+    if (sqlite3_column_type(get, 0) != SQLITE_INTEGER) return fallback;
+    return sqlite3_column_int64(get, 0);
+}
+
+void SqliteStore::SetInt(const std::string& key, int64_t value) {
+    impl_->Write(key, nullptr, value);
+}
+
+void SqliteStore::DeleteKey(const std::string& key) {
+    ResetOnExit reset(impl_->del);
+    impl_->BindKey(impl_->del, key);
+    if (sqlite3_step(impl_->del) != SQLITE_DONE) impl_->Fail("cannot delete '" + key + "'");
+}
+
+std::vector<KeyValueStore::Entry> SqliteStore::All() const {
+    sqlite3_stmt* all = impl_->all;
+    ResetOnExit reset(all);
+    std::vector<Entry> entries;
+    int rc;
+    while ((rc = sqlite3_step(all)) == SQLITE_ROW) {
+        Entry e;
+        const unsigned char* key = sqlite3_column_text(all, 0);
+        e.key = std::string(reinterpret_cast<const char*>(key),
+                            static_cast<size_t>(sqlite3_column_bytes(all, 0)));
+        if (sqlite3_column_type(all, 1) == SQLITE_INTEGER) {
+            e.isInt = true;
+            e.intValue = sqlite3_column_int64(all, 1);
+        } else if (const unsigned char* text = sqlite3_column_text(all, 1)) {
+            e.text = std::string(reinterpret_cast<const char*>(text),
+                                 static_cast<size_t>(sqlite3_column_bytes(all, 1)));
+        }
+        entries.push_back(std::move(e));
+    }
+    if (rc != SQLITE_DONE) impl_->Fail("cannot list the entries");
+    return entries;
+}
+
+void SqliteStore::WriteAll(const std::vector<Entry>& entries, bool clearFirst) {
+    Impl& s = *impl_;
+    s.Run(s.begin, "cannot start the batch");
+    try {
+        if (clearFirst) s.Run(s.clear, "cannot clear the store");
+        for (const Entry& e : entries) {
+            s.Write(e.key, e.isInt ? nullptr : &e.text, e.intValue);
+        }
+        s.Run(s.commit, "cannot commit the batch");
+    } catch (...) {
+        // A failed COMMIT (busy) leaves the transaction open; any other failure too.
+        if (!sqlite3_get_autocommit(s.db)) {
+            ResetOnExit reset(s.rollback);
+            sqlite3_step(s.rollback);
+        }
+        throw;
+    }
+}
+
+}  // namespace outpost

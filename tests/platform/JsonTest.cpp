@@ -1,0 +1,128 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "platform/Json.h"
+
+namespace outpost {
+namespace {
+
+TEST(ParseJson, BrokenTextGivesNothing) {
+    const std::string cases[] = {
+        "",
+        "   ",
+        "{",
+        R"({"level":})",
+        "[1,]",
+        R"({"a":1}})",
+        "tru",
+        R"("unterminated)",
+        "NaN",
+        "\xff\xfe",
+        std::string(100000, '['),  // a damaged save must not exhaust the stack
+    };
+    for (const std::string& text : cases) {
+        EXPECT_FALSE(ParseJson(text).has_value()) << text.substr(0, 20);
+    }
+}
+
+TEST(ParseJson, KeepsMemberOrderThroughARoundTrip) {
+    const std::string text = R"({"zeta":1,"alpha":[3,2,1],"mid":{"y":true,"b":null},"a":"x"})";
+    auto parsed = ParseJson(text);
+    ASSERT_TRUE(parsed.has_value());
+    EXPECT_EQ(DumpJson(*parsed), text);
+}
+
+TEST(DumpJson, WritesMembersInInsertionOrderCompactly) {
+    Json j = Json::object();
+    j["version"] = 2;
+    j["name"] = "Level 1";
+    j["amount"] = 0.5f;
+    j["list"] = {3, 1, 2};
+    EXPECT_EQ(DumpJson(j), R"({"version":2,"name":"Level 1","amount":0.5,"list":[3,1,2]})");
+}
+
+TEST(DumpJson, InvalidUtf8DoesNotStopTheWrite) {
+    Json j = {{"text", std::string("bad \xff byte")}};
+    std::string out;
+    EXPECT_NO_THROW(out = DumpJson(j));
+    EXPECT_TRUE(ParseJson(out).has_value()) << out;
+}
+
+TEST(ColorJson, WritesFloatsAsShortNumbers) {
+    // The tuning record's default ground colour: 68/255, 83/255, 89/255.
+    Color ground{68 / 255.0f, 83 / 255.0f, 89 / 255.0f, 1};
+    EXPECT_EQ(DumpJson(ColorToJson(ground)),
+              R"({"r":0.26666668,"g":0.3254902,"b":0.34901962,"a":1.0})");
+    EXPECT_EQ(DumpJson(ColorToJson({0.92f, 0, 0.92f, 1})),
+              R"({"r":0.92,"g":0.0,"b":0.92,"a":1.0})");
+}
+
+TEST(ColorJson, RoundTripsExactly) {
+    const Color cases[] = {
+        {0, 0, 0, 0},
+        {1, 1, 1, 1},
+        {68 / 255.0f, 83 / 255.0f, 89 / 255.0f, 1},
+        {1 / 3.0f, 2 / 3.0f, 1e-7f, 0.999999f},
+        {-0.5f, 2.5f, 3.4e38f, 1.17549435e-38f},
+    };
+    for (const Color& c : cases) {
+        auto parsed = ParseJson(DumpJson(ColorToJson(c)));
+        ASSERT_TRUE(parsed.has_value());
+        Color back = ColorFromJson(*parsed);
+        EXPECT_EQ(back, c) << DumpJson(ColorToJson(c));
+    }
+}
+
+TEST(ColorJson, MissingOrWrongMembersKeepTheFallback) {
+    const Color fallback{0.1f, 0.2f, 0.3f, 0.4f};
+    struct Case {
+        const char* json;
+        Color expected;
+    };
+    const Case cases[] = {
+        {R"({"r":1,"g":0.5,"b":0,"a":1})", {1, 0.5f, 0, 1}},
+        {R"({"r":1})", {1, 0.2f, 0.3f, 0.4f}},
+        {R"({"r":"1","g":null,"b":true,"a":[1]})", fallback},
+        {R"({})", fallback},
+        {R"([1,0,0,1])", fallback},
+        {R"("red")", fallback},
+    };
+    for (const Case& c : cases) {
+        auto parsed = ParseJson(c.json);
+        ASSERT_TRUE(parsed.has_value()) << c.json;
+        EXPECT_EQ(ColorFromJson(*parsed, fallback), c.expected) << c.json;
+    }
+}
+
+TEST(ReadMember, TakesOnlyCompatibleValues) {
+    auto record = ParseJson(R"({"level":3,"music":true,"name":"x","hp":0.5,"list":[1,2]})");
+    ASSERT_TRUE(record.has_value());
+
+    int level = -1;
+    EXPECT_TRUE(ReadMember(*record, "level", level));
+    EXPECT_EQ(level, 3);
+
+    bool flag = false;
+    EXPECT_TRUE(ReadMember(*record, "music", flag));
+    EXPECT_TRUE(flag);
+    EXPECT_FALSE(ReadMember(*record, "level", flag));  // a number is no bool
+
+    int wrong = 7;
+    EXPECT_FALSE(ReadMember(*record, "music", wrong));  // a bool is no number
+    EXPECT_FALSE(ReadMember(*record, "name", wrong));
+    EXPECT_FALSE(ReadMember(*record, "missing", wrong));
+    EXPECT_EQ(wrong, 7);
+
+    std::vector<int> list;
+    EXPECT_TRUE(ReadMember(*record, "list", list));
+    EXPECT_EQ(list, (std::vector<int>{1, 2}));
+    std::string text = "kept";
+    EXPECT_FALSE(ReadMember(*record, "list", text));
+    EXPECT_EQ(text, "kept");
+
+    EXPECT_FALSE(ReadMember(Json::array({1}), "level", level));
+}
+
+}  // namespace
+}  // namespace outpost
