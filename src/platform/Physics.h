@@ -3,18 +3,31 @@
 // Trigger volumes and physics bodies.
 //
 // Contacts: in every fixed physics step (0.02 s of game time; none at time scale 0) each pair
-// of overlapping active volumes of which at least one belongs to a body (a PhysicsBody on
-// the volume's object or one of its parents) is reported to the components of both objects:
-// OnContactEnter in the first step they overlap, OnContactStay in that and every following
-// step while they overlap, OnContactExit in the first step they no longer overlap or one side
-// was deactivated, disabled or destroyed. When the body sits on a parent of the volume's
-// object, the body's object hears the contact too (a character's child volumes report to the
-// character). Volumes without bodies never test against each other, so resting items and
-// fixed sites cost nothing.
+// of overlapping active volumes of which at least one belongs to a body (an enabled
+// PhysicsBody on the volume's object or one of its parents) is reported to the active and
+// enabled components of both objects: OnContactEnter in the first step they overlap,
+// OnContactStay in that and every following step while they overlap, OnContactExit in the
+// first step they no longer overlap or one side was deactivated, disabled or destroyed. A
+// destroyed volume is removed at the end of its frame; if no physics step came before that,
+// its exits are delivered then, so `other` always names a volume that still exists. When the
+// body sits on a parent of the volume's object, the body's object hears the contact too (a
+// character's child volumes report to the character). Two volumes of the same body never
+// pair, and volumes without bodies never test against each other, so resting items and fixed
+// sites cost nothing but a check that they have not moved.
 //
-// Bodies: a non-kinematic body falls with gravity and comes to rest on the ground plane;
-// a kinematic one is moved only by the game. AddForce is a single push applied at the next
-// physics step.
+// Reports of one step go out in registration order of the volumes (the pair's earlier
+// volume first). Receivers may destroy, deactivate or reparent objects and add or remove
+// volumes: the step's pairs are collected before any report goes out, a report to a side
+// that has gone meanwhile is skipped, and volumes added during a step take part from the
+// next one.
+//
+// Shapes: a box is centred at `center` in the object's local space and oriented and scaled
+// with the object; a sphere's radius is scaled by the largest axis of the object's scale.
+// Touching counts as overlapping.
+//
+// Bodies: a non-kinematic body falls with gravity, lands on the ground plane, slides to a
+// stop there and rests until pushed; a kinematic one is moved only by the game. AddForce is
+// a single push applied at the next physics step.
 
 #include <memory>
 #include <unordered_map>
@@ -37,7 +50,8 @@ public:
     // Centre in the object's local space.
     Vector3 center;
 
-    // The body this volume moves with (on its object or a parent), or nullptr.
+    // The body this volume moves with: the nearest enabled PhysicsBody on its object or a
+    // parent, or nullptr. Walks the parents; the physics world caches the answer.
     PhysicsBody* AttachedBody() const;
 
     void OnEnable() override;
@@ -74,11 +88,18 @@ public:
     bool isKinematic = false;
     bool useGravity = true;
     Vector3 velocity;
-    // Bottom of the body relative to its object's position, for resting on the ground.
+    // Height of the object's position above the body's bottom: the body rests with its
+    // object at groundHeight + restOffset.
     float restOffset = 0;
 
     // A single push: the force acts over the next physics step (velocity += F / m * dt).
-    void AddForce(Vector3 force) { pendingForce_ += force; }
+    // Wakes a resting body; a kinematic body ignores it.
+    void AddForce(Vector3 force) {
+        pendingForce_ += force;
+        resting_ = false;
+    }
+    // On the ground and no longer moving. Setting a velocity or lifting the object off the
+    // ground wakes it at the next step.
     bool IsResting() const { return resting_; }
 
     void OnEnable() override;
@@ -89,6 +110,7 @@ private:
     friend class PhysicsWorld;
     Vector3 pendingForce_;
     bool resting_ = false;
+    bool registered_ = false;
 };
 
 // The physics of one scene. Owned by the scene, stepped from Scene::Frame.
@@ -102,17 +124,25 @@ public:
     Vector3 gravity{0, -9.81f, 0};
     float groundHeight = 0;
 
-    // One fixed step: bodies move, then contacts are reported.
+    // One fixed step: bodies move, then contacts are reported. Costs a check per volume
+    // plus a grid query per volume that has a body; called from Scene::Frame.
     void Step(float dt);
 
+    // Called by the components as they are enabled and disabled.
     void Register(TriggerVolume* v);
     void Unregister(TriggerVolume* v);
+    // Delivers at once the exits still owed for `v`'s ended contacts, while `v` can still be
+    // named as the other side. Called from TriggerVolume::OnDestroy, just before the volume
+    // goes.
+    void FlushExits(TriggerVolume* v);
     void Register(PhysicsBody* b);
     void Unregister(PhysicsBody* b);
 
+    // Volumes taking part (active and enabled).
     size_t VolumeCount() const;
+    // Pairs in contact after the last step.
     size_t ContactCount() const;
-    // Pairs tested in the last step after the broad phase (for measurements).
+    // Pairs the grid handed to the exact test in the last step (for measurements).
     size_t LastPairTests() const;
 
     struct Impl;

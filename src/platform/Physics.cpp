@@ -1,0 +1,746 @@
+#include "platform/Physics.h"
+
+#include <algorithm>
+#include <cassert>
+#include <cmath>
+#include <compare>
+#include <cstdint>
+#include <map>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+#include "platform/Handle.h"
+
+namespace outpost {
+
+namespace {
+
+// Faces placed exactly against each other must still touch after the rounding of rotated
+// transforms, so separation has to exceed this much.
+constexpr float kTouchSlack = 1e-4f;
+
+// Most trigger volumes (items, workers, the areas of sites) are 0.5 to 4 units across, so with
+// 4-unit cells a volume covers one to eight cells and a cell holds a handful of volumes.
+constexpr float kCellSize = 4.0f;
+// A volume spanning more cells than this (a level-wide area) stays out of the grid and is
+// tested against every querying volume instead of being written into hundreds of cells.
+constexpr int64_t kMaxCellsPerVolume = 64;
+// Cell coordinates are clamped to +-this, so any finite position has a cell and a cell key
+// packs into 21 bits per axis.
+constexpr int32_t kCellLimit = 1 << 20;
+
+// Share of the horizontal speed a grounded body keeps per 0.02 s: a slide at walking speed
+// stops within half a second.
+constexpr float kGroundKeepPerStep = 0.8f;
+constexpr float kFrictionReferenceStep = 0.02f;
+// A grounded body slower than this (units per second) comes to rest.
+constexpr float kRestSpeed = 0.05f;
+// A resting body whose bottom is further than this from the ground moves again.
+constexpr float kGroundTolerance = 1e-3f;
+
+float Axis(const Vector3& v, int i) {
+    return i == 0 ? v.x : (i == 1 ? v.y : v.z);
+}
+
+// A volume in world space, with its axis-aligned bounds.
+struct WorldShape {
+    TriggerVolume::Shape kind = TriggerVolume::Shape::Sphere;
+    Vector3 center;
+    Vector3 axis[3] = {Vector3::Right(), Vector3::Up(), Vector3::Forward()};
+    float half[3] = {0, 0, 0};
+    float radius = 0;
+    Vector3 min, max;
+    bool finite = true;  // a volume at an infinite or NaN place never overlaps
+};
+
+WorldShape ComputeShape(const TriggerVolume& v) {
+    const SceneObject& o = v.Object();
+    WorldShape s;
+    s.kind = v.GetShape();
+    s.center = o.TransformPoint(v.center);
+    const Vector3 scale = o.LossyScale();
+    Vector3 extent;
+    if (s.kind == TriggerVolume::Shape::Box) {
+        const Vector3 size = static_cast<const BoxTrigger&>(v).size;
+        const Quaternion q = o.Rotation();
+        s.axis[0] = q * Vector3::Right();
+        s.axis[1] = q * Vector3::Up();
+        s.axis[2] = q * Vector3::Forward();
+        for (int i = 0; i < 3; ++i)
+            s.half[i] = std::fabs(Axis(size, i) * Axis(scale, i)) * 0.5f;
+        // The bounds reach as far as the box's half-axes reach along each world axis.
+        float e[3];
+        for (int j = 0; j < 3; ++j) {
+            e[j] = 0;
+            for (int i = 0; i < 3; ++i)
+                e[j] += std::fabs(Axis(s.axis[i], j)) * s.half[i];
+        }
+        extent = {e[0], e[1], e[2]};
+    } else {
+        const float largest =
+            std::max({std::fabs(scale.x), std::fabs(scale.y), std::fabs(scale.z)});
+        s.radius = std::fabs(static_cast<const SphereTrigger&>(v).radius) * largest;
+        extent = {s.radius, s.radius, s.radius};
+    }
+    s.min = s.center - extent;
+    s.max = s.center + extent;
+    s.finite = std::isfinite(s.min.x) && std::isfinite(s.min.y) && std::isfinite(s.min.z) &&
+               std::isfinite(s.max.x) && std::isfinite(s.max.y) && std::isfinite(s.max.z);
+    return s;
+}
+
+bool BoundsOverlap(const WorldShape& a, const WorldShape& b) {
+    return a.min.x <= b.max.x + kTouchSlack && b.min.x <= a.max.x + kTouchSlack &&
+           a.min.y <= b.max.y + kTouchSlack && b.min.y <= a.max.y + kTouchSlack &&
+           a.min.z <= b.max.z + kTouchSlack && b.min.z <= a.max.z + kTouchSlack;
+}
+
+bool SphereSphere(const WorldShape& a, const WorldShape& b) {
+    const float reach = a.radius + b.radius + kTouchSlack;
+    return (a.center - b.center).SqrLength() <= reach * reach;
+}
+
+// Distance from the sphere's centre to the closest point of the box.
+bool SphereBox(const WorldShape& sphere, const WorldShape& box) {
+    const Vector3 d = sphere.center - box.center;
+    float outside = 0;
+    for (int i = 0; i < 3; ++i) {
+        const float excess = std::fabs(d.Dot(box.axis[i])) - box.half[i];
+        if (excess > 0) outside += excess * excess;
+    }
+    const float reach = sphere.radius + kTouchSlack;
+    return outside <= reach * reach;
+}
+
+// Projected half-width of a box on a direction.
+float ProjectedRadius(const WorldShape& box, const Vector3& dir) {
+    return box.half[0] * std::fabs(box.axis[0].Dot(dir)) +
+           box.half[1] * std::fabs(box.axis[1].Dot(dir)) +
+           box.half[2] * std::fabs(box.axis[2].Dot(dir));
+}
+
+// Separating axis test: the three face normals of each box and the nine cross products of
+// their edges. A cross product of parallel edges is (nearly) zero and then separates nothing,
+// which is right: the face normals already cover that case.
+bool BoxBox(const WorldShape& a, const WorldShape& b) {
+    const Vector3 t = b.center - a.center;
+    auto separates = [&](const Vector3& dir) {
+        const float slack = kTouchSlack * dir.Length();
+        return std::fabs(t.Dot(dir)) > ProjectedRadius(a, dir) + ProjectedRadius(b, dir) + slack;
+    };
+    for (int i = 0; i < 3; ++i) {
+        if (separates(a.axis[i]) || separates(b.axis[i])) return false;
+    }
+    for (int i = 0; i < 3; ++i) {
+        for (int j = 0; j < 3; ++j) {
+            if (separates(a.axis[i].Cross(b.axis[j]))) return false;
+        }
+    }
+    return true;
+}
+
+bool ShapesOverlap(const WorldShape& a, const WorldShape& b) {
+    if (!a.finite || !b.finite || !BoundsOverlap(a, b)) return false;
+    using S = TriggerVolume::Shape;
+    if (a.kind == S::Sphere && b.kind == S::Sphere) return SphereSphere(a, b);
+    if (a.kind == S::Sphere) return SphereBox(a, b);
+    if (b.kind == S::Sphere) return SphereBox(b, a);
+    return BoxBox(a, b);
+}
+
+int32_t CellCoord(float v) {
+    const float c = std::floor(v / kCellSize);
+    if (c < -static_cast<float>(kCellLimit)) return -kCellLimit;
+    if (c > static_cast<float>(kCellLimit - 1)) return kCellLimit - 1;
+    return static_cast<int32_t>(c);
+}
+
+uint64_t CellKey(int32_t x, int32_t y, int32_t z) {
+    return (static_cast<uint64_t>(x + kCellLimit) << 42) |
+           (static_cast<uint64_t>(y + kCellLimit) << 21) | static_cast<uint64_t>(z + kCellLimit);
+}
+
+// The shape parameter a volume's cached world shape was computed from.
+Vector3 ShapeParameter(const TriggerVolume& v) {
+    if (v.GetShape() == TriggerVolume::Shape::Box) return static_cast<const BoxTrigger&>(v).size;
+    return {static_cast<const SphereTrigger&>(v).radius, 0, 0};
+}
+
+}  // namespace
+
+// ---- components ----
+
+PhysicsBody* TriggerVolume::AttachedBody() const {
+    for (const SceneObject* o = &Object(); o; o = o->Parent()) {
+        for (const auto& c : o->Components()) {
+            if (c->IsDestroyed() || !c->Enabled()) continue;
+            if (auto* body = dynamic_cast<PhysicsBody*>(c.get())) return body;
+        }
+    }
+    return nullptr;
+}
+
+void TriggerVolume::OnEnable() {
+    GetScene().Physics().Register(this);
+}
+void TriggerVolume::OnDisable() {
+    GetScene().Physics().Unregister(this);
+}
+void TriggerVolume::OnDestroy() {
+    PhysicsWorld& world = GetScene().Physics();
+    world.Unregister(this);
+    world.FlushExits(this);
+}
+
+void TriggerVolume::WorldBounds(Vector3& min, Vector3& max) const {
+    const WorldShape s = ComputeShape(*this);
+    min = s.min;
+    max = s.max;
+}
+
+bool TriggerVolume::Overlaps(const TriggerVolume& other) const {
+    return ShapesOverlap(ComputeShape(*this), ComputeShape(other));
+}
+
+void PhysicsBody::OnEnable() {
+    GetScene().Physics().Register(this);
+}
+void PhysicsBody::OnDisable() {
+    GetScene().Physics().Unregister(this);
+}
+void PhysicsBody::OnDestroy() {
+    GetScene().Physics().Unregister(this);
+}
+
+// ---- the world ----
+
+struct PhysicsWorld::Impl {
+    // A pair by the registration serials of its volumes, earlier first.
+    struct PairKey {
+        uint64_t lo = 0, hi = 0;
+        auto operator<=>(const PairKey&) const = default;
+    };
+
+    // Who hears a contact on one side: the volume's object and, when the body sits on a
+    // parent, the body's object.
+    struct Side {
+        Ref<TriggerVolume> volume;
+        Ref<SceneObject> object;
+        Ref<SceneObject> bodyObject;
+    };
+    struct Contact {
+        Side a, b;  // a: the volume registered first
+    };
+
+    enum class Placement { None, Cells, Large };
+
+    struct Entry {
+        TriggerVolume* volume = nullptr;  // nullptr: a free slot
+        Ref<TriggerVolume> ref;           // guards against a volume freed unannounced
+        uint64_t serial = 0;
+
+        // World shape and what it was computed from.
+        bool shapeValid = false;
+        uint64_t shapeVersion = 0;
+        Vector3 shapeCenter, shapeParameter;
+        WorldShape shape;
+
+        Placement placement = Placement::None;
+        int32_t cellMin[3] = {0, 0, 0}, cellMax[3] = {0, 0, 0};
+
+        // Attached body, valid while neither the transform nor the set of bodies changed.
+        PhysicsBody* body = nullptr;
+        bool bodyValid = false;
+        uint64_t bodyVersion = 0, bodyEpoch = 0;
+
+        uint64_t queryStamp = 0;
+    };
+
+    struct BodyEntry {
+        PhysicsBody* body;
+        Ref<PhysicsBody> ref;
+    };
+
+    enum class EventKind { Enter, Stay, Exit, Depart };
+    struct Event {
+        PairKey key;
+        EventKind kind;
+        int slotA = -1, slotB = -1;  // Enter: the volumes' slots
+        Contact contact;             // Depart: the contact that ended
+    };
+
+    struct Overlap {
+        PairKey key;
+        int slotA, slotB;
+    };
+
+    explicit Impl(Scene& s) : scene(s) {}
+
+    Scene& scene;
+    std::vector<Entry> entries;
+    std::vector<int> freeSlots;
+    size_t liveVolumes = 0;
+    uint64_t nextSerial = 1;
+
+    std::unordered_map<uint64_t, std::vector<int>> cells;
+    std::vector<int> large;
+
+    std::vector<BodyEntry> bodies;
+    // Bumped whenever a body joins or leaves, so cached attachments are looked up again.
+    uint64_t bodyEpoch = 1;
+
+    std::map<PairKey, Contact> contacts;
+    // Contacts ended by a volume leaving the world; their exits go out in the next step.
+    std::vector<Event> departures;
+
+    size_t lastPairTests = 0;
+    uint64_t queryStamp = 0;
+    bool stepping = false;
+
+    // Kept between steps for their capacity.
+    std::vector<int> bodySlots;  // volumes with bodies, found by UpdateVolumes
+    std::vector<Overlap> overlaps;
+    std::vector<Event> events;
+    std::vector<Ref<Component>> receivers;
+    int sendDepth = 0;
+
+    // ---- registration ----
+
+    void AddVolume(TriggerVolume* v) {
+        if (v->worldIndex >= 0) return;
+        int slot;
+        if (!freeSlots.empty()) {
+            slot = freeSlots.back();
+            freeSlots.pop_back();
+        } else {
+            slot = static_cast<int>(entries.size());
+            entries.emplace_back();
+        }
+        Entry& e = entries[slot];
+        e = Entry{};
+        e.volume = v;
+        e.ref = v;
+        e.serial = nextSerial++;
+        v->worldIndex = slot;
+        ++liveVolumes;
+    }
+
+    void RemoveVolume(TriggerVolume* v) {
+        const int slot = v->worldIndex;
+        v->worldIndex = -1;
+        if (slot < 0 || slot >= static_cast<int>(entries.size()) || entries[slot].volume != v) {
+            return;
+        }
+        ReleaseSlot(slot, true);
+    }
+
+    // Takes a volume out of the grid and its contacts, which become departures (with their
+    // exits still to go) when `keepExits` is set.
+    void ReleaseSlot(int slot, bool keepExits) {
+        Entry& e = entries[slot];
+        RemoveFromGrid(slot);
+        const uint64_t serial = e.serial;
+        for (auto it = contacts.begin(); it != contacts.end();) {
+            if (it->first.lo == serial || it->first.hi == serial) {
+                if (keepExits) {
+                    Event ev;
+                    ev.key = it->first;
+                    ev.kind = EventKind::Depart;
+                    ev.contact = it->second;
+                    departures.push_back(std::move(ev));
+                }
+                it = contacts.erase(it);
+            } else {
+                ++it;
+            }
+        }
+        e = Entry{};
+        freeSlots.push_back(slot);
+        --liveVolumes;
+    }
+
+    bool IsLive(int slot, uint64_t serial) const {
+        if (slot < 0 || slot >= static_cast<int>(entries.size())) return false;
+        const Entry& e = entries[slot];
+        return e.volume && e.serial == serial && e.ref;
+    }
+
+    // ---- grid ----
+
+    void RemoveFromGrid(int slot) {
+        Entry& e = entries[slot];
+        if (e.placement == Placement::Large) {
+            std::erase(large, slot);
+        } else if (e.placement == Placement::Cells) {
+            for (int32_t x = e.cellMin[0]; x <= e.cellMax[0]; ++x) {
+                for (int32_t y = e.cellMin[1]; y <= e.cellMax[1]; ++y) {
+                    for (int32_t z = e.cellMin[2]; z <= e.cellMax[2]; ++z) {
+                        auto it = cells.find(CellKey(x, y, z));
+                        if (it == cells.end()) continue;
+                        auto& list = it->second;
+                        auto pos = std::find(list.begin(), list.end(), slot);
+                        if (pos != list.end()) {
+                            *pos = list.back();
+                            list.pop_back();
+                        }
+                        if (list.empty()) cells.erase(it);
+                    }
+                }
+            }
+        }
+        e.placement = Placement::None;
+    }
+
+    void PlaceInGrid(int slot) {
+        Entry& e = entries[slot];
+        if (!e.shape.finite) {
+            RemoveFromGrid(slot);
+            return;
+        }
+        int32_t lo[3], hi[3];
+        int64_t count = 1;
+        for (int i = 0; i < 3; ++i) {
+            lo[i] = CellCoord(Axis(e.shape.min, i));
+            hi[i] = CellCoord(Axis(e.shape.max, i));
+            count *= static_cast<int64_t>(hi[i]) - lo[i] + 1;
+        }
+        const Placement want = count > kMaxCellsPerVolume ? Placement::Large : Placement::Cells;
+        if (want == e.placement) {
+            if (want == Placement::Large) return;
+            if (std::equal(lo, lo + 3, e.cellMin) && std::equal(hi, hi + 3, e.cellMax)) return;
+        }
+        RemoveFromGrid(slot);
+        e.placement = want;
+        if (want == Placement::Large) {
+            large.push_back(slot);
+            return;
+        }
+        std::copy(lo, lo + 3, e.cellMin);
+        std::copy(hi, hi + 3, e.cellMax);
+        for (int32_t x = lo[0]; x <= hi[0]; ++x) {
+            for (int32_t y = lo[1]; y <= hi[1]; ++y) {
+                for (int32_t z = lo[2]; z <= hi[2]; ++z)
+                    cells[CellKey(x, y, z)].push_back(slot);
+            }
+        }
+    }
+
+    // ---- the step ----
+
+    void DropFreedBodies() {
+        const size_t before = bodies.size();
+        std::erase_if(bodies, [](const BodyEntry& b) { return !b.ref; });
+        if (bodies.size() != before) ++bodyEpoch;
+    }
+
+    void Integrate(PhysicsWorld& world, float dt) {
+        const float ground = world.groundHeight;
+        const float keep = std::pow(kGroundKeepPerStep, dt / kFrictionReferenceStep);
+        for (const BodyEntry& be : bodies) {
+            PhysicsBody& b = *be.body;
+            if (b.isKinematic) {
+                b.pendingForce_ = {};
+                b.resting_ = false;
+                continue;
+            }
+            SceneObject& o = b.Object();
+            Vector3 p = o.Position();
+            if (b.resting_) {
+                const bool pushed = b.pendingForce_ != Vector3{} || b.velocity != Vector3{};
+                // Moved by the game (lifted onto something, or the ground changed).
+                const bool displaced = std::fabs(p.y - b.restOffset - ground) > kGroundTolerance;
+                if (!pushed && !displaced) continue;
+                b.resting_ = false;
+            }
+            Vector3 v = b.velocity;
+            if (b.useGravity) v += world.gravity * dt;
+            if (b.mass > 0) v += b.pendingForce_ / b.mass * dt;
+            b.pendingForce_ = {};
+            p += v * dt;
+            if (p.y - b.restOffset <= ground) {
+                p.y = ground + b.restOffset;
+                if (v.y < 0) v.y = 0;
+                v.x *= keep;
+                v.z *= keep;
+                if (v.Length() < kRestSpeed) {
+                    v = {};
+                    b.resting_ = true;
+                }
+            }
+            b.velocity = v;
+            o.SetPosition(p);
+        }
+    }
+
+    // Brings every volume's world shape, grid cells and body up to date. Unchanged volumes
+    // cost one comparison each.
+    void UpdateVolumes() {
+        bodySlots.clear();
+        for (int slot = 0; slot < static_cast<int>(entries.size()); ++slot) {
+            Entry& e = entries[slot];
+            if (!e.volume) continue;
+            if (!e.ref) {
+                // Freed without leaving the world (swept away with its scene): nobody is left
+                // to hear an exit, and the pointer must not be touched again.
+                ReleaseSlot(slot, false);
+                continue;
+            }
+            const TriggerVolume& v = *e.volume;
+            const uint64_t version = v.Object().TransformVersion();
+            const Vector3 parameter = ShapeParameter(v);
+            if (!e.shapeValid || e.shapeVersion != version || e.shapeCenter != v.center ||
+                e.shapeParameter != parameter) {
+                e.shape = ComputeShape(v);
+                e.shapeValid = true;
+                e.shapeVersion = version;
+                e.shapeCenter = v.center;
+                e.shapeParameter = parameter;
+                PlaceInGrid(slot);
+            }
+            if (!e.bodyValid || e.bodyVersion != version || e.bodyEpoch != bodyEpoch) {
+                PhysicsBody* body = v.AttachedBody();
+                e.body = body && body->registered_ ? body : nullptr;
+                e.bodyValid = true;
+                e.bodyVersion = version;
+                e.bodyEpoch = bodyEpoch;
+            }
+            if (e.body && e.placement != Placement::None) bodySlots.push_back(slot);
+        }
+    }
+
+    void Consider(int slot, int otherSlot) {
+        if (otherSlot == slot) return;
+        const Entry& e = entries[slot];
+        Entry& o = entries[otherSlot];
+        if (!o.volume || o.placement == Placement::None || o.queryStamp == queryStamp) return;
+        o.queryStamp = queryStamp;
+        if (o.body) {
+            if (o.body == e.body) return;
+            // Both query: the pair is tested from the volume registered first.
+            if (o.serial < e.serial) return;
+        }
+        ++lastPairTests;
+        if (!ShapesOverlap(e.shape, o.shape)) return;
+        const bool first = e.serial < o.serial;
+        overlaps.push_back({first ? PairKey{e.serial, o.serial} : PairKey{o.serial, e.serial},
+                            first ? slot : otherSlot, first ? otherSlot : slot});
+    }
+
+    void CollectOverlaps() {
+        overlaps.clear();
+        lastPairTests = 0;
+        const int count = static_cast<int>(entries.size());
+        for (int slot : bodySlots) {
+            const Entry& e = entries[slot];
+            ++queryStamp;
+            if (e.placement == Placement::Large) {
+                for (int other = 0; other < count; ++other)
+                    Consider(slot, other);
+                continue;
+            }
+            for (int32_t x = e.cellMin[0]; x <= e.cellMax[0]; ++x) {
+                for (int32_t y = e.cellMin[1]; y <= e.cellMax[1]; ++y) {
+                    for (int32_t z = e.cellMin[2]; z <= e.cellMax[2]; ++z) {
+                        auto it = cells.find(CellKey(x, y, z));
+                        if (it == cells.end()) continue;
+                        for (int other : it->second)
+                            Consider(slot, other);
+                    }
+                }
+            }
+            for (int other : large)
+                Consider(slot, other);
+        }
+        std::sort(overlaps.begin(), overlaps.end(),
+                  [](const Overlap& a, const Overlap& b) { return a.key < b.key; });
+    }
+
+    Side MakeSide(int slot) const {
+        const Entry& e = entries[slot];
+        Side s;
+        s.volume = e.volume;
+        s.object = &e.volume->Object();
+        if (e.body && &e.body->Object() != &e.volume->Object()) s.bodyObject = &e.body->Object();
+        return s;
+    }
+
+    Contact MakeContact(int slotA, int slotB) const { return {MakeSide(slotA), MakeSide(slotB)}; }
+
+    // The step's reports, ordered by pair: new overlaps enter, known ones stay, contacts no
+    // longer overlapping exit, and contacts of departed volumes exit.
+    void BuildEvents() {
+        events.clear();
+        auto contact = contacts.begin();
+        auto flushSeparated = [&](const PairKey* upTo) {
+            while (contact != contacts.end() && (!upTo || contact->first < *upTo)) {
+                events.push_back({contact->first, EventKind::Exit, -1, -1, {}});
+                ++contact;
+            }
+        };
+        for (const Overlap& ov : overlaps) {
+            flushSeparated(&ov.key);
+            if (contact != contacts.end() && contact->first == ov.key) {
+                // The attached bodies may have changed since the contact began.
+                contact->second = MakeContact(ov.slotA, ov.slotB);
+                events.push_back({ov.key, EventKind::Stay, ov.slotA, ov.slotB, {}});
+                ++contact;
+            } else {
+                events.push_back({ov.key, EventKind::Enter, ov.slotA, ov.slotB, {}});
+            }
+        }
+        flushSeparated(nullptr);
+        for (Event& d : departures)
+            events.push_back(std::move(d));
+        departures.clear();
+        std::sort(events.begin(), events.end(),
+                  [](const Event& a, const Event& b) { return a.key < b.key; });
+    }
+
+    using Handler = void (Component::*)(TriggerVolume&);
+
+    // Calls `handler` on every active and enabled component of one side's receivers, with
+    // the other side's volume. `stillInContact` is asked before every call, since any
+    // receiver may end the contact.
+    template <typename StillInContact>
+    void SendSide(const Side& side, const Ref<TriggerVolume>& other, Handler handler,
+                  StillInContact&& stillInContact) {
+        // The receivers are listed first, as handlers may add components; a handler that ends
+        // up sending again (a destroy flushing exits) gets a list of its own.
+        std::vector<Ref<Component>> nested;
+        std::vector<Ref<Component>>& targets = sendDepth == 0 ? receivers : nested;
+        ++sendDepth;
+        const Ref<SceneObject>* objects[2] = {&side.object, &side.bodyObject};
+        for (const Ref<SceneObject>* r : objects) {
+            SceneObject* o = r->Get();
+            if (!o || o->IsDestroyed() || !o->ActiveInHierarchy()) continue;
+            targets.clear();
+            for (const auto& c : o->Components())
+                targets.emplace_back(c.get());
+            for (const Ref<Component>& t : targets) {
+                Component* c = t.Get();
+                TriggerVolume* ov = other.Get();
+                if (!c || !ov || !c->IsActiveAndEnabled() || !stillInContact()) continue;
+                (c->*handler)(*ov);
+            }
+        }
+        --sendDepth;
+    }
+
+    template <typename StillInContact>
+    void Send(const Contact& c, Handler handler, StillInContact&& stillInContact) {
+        SendSide(c.a, c.b.volume, handler, stillInContact);
+        SendSide(c.b, c.a.volume, handler, stillInContact);
+    }
+
+    void SendExit(const Contact& c) {
+        Send(c, &Component::OnContactExit, [] { return true; });
+    }
+
+    void Dispatch() {
+        // Handlers may start new events (volumes leaving push departures): work on a copy.
+        std::vector<Event> step;
+        step.swap(events);
+        for (const Event& ev : step) {
+            const PairKey key = ev.key;
+            auto inContact = [this, key] { return contacts.contains(key); };
+            switch (ev.kind) {
+                case EventKind::Enter: {
+                    if (!IsLive(ev.slotA, key.lo) || !IsLive(ev.slotB, key.hi)) break;
+                    // Recorded first, so a receiver that removes a volume ends it properly.
+                    const Contact c = MakeContact(ev.slotA, ev.slotB);
+                    contacts[key] = c;
+                    Send(c, &Component::OnContactEnter, inContact);
+                    Send(c, &Component::OnContactStay, inContact);
+                    break;
+                }
+                case EventKind::Stay: {
+                    auto it = contacts.find(key);
+                    if (it == contacts.end()) break;
+                    const Contact c = it->second;
+                    Send(c, &Component::OnContactStay, inContact);
+                    break;
+                }
+                case EventKind::Exit: {
+                    auto it = contacts.find(key);
+                    if (it == contacts.end()) break;  // departed meanwhile: exits from there
+                    const Contact c = std::move(it->second);
+                    contacts.erase(it);
+                    SendExit(c);
+                    break;
+                }
+                case EventKind::Depart:
+                    SendExit(ev.contact);
+                    break;
+            }
+        }
+        step.clear();
+        if (events.empty()) events.swap(step);  // keep the capacity
+    }
+};
+
+PhysicsWorld::PhysicsWorld(Scene& scene) : impl_(std::make_unique<Impl>(scene)) {}
+
+PhysicsWorld::~PhysicsWorld() = default;
+
+void PhysicsWorld::Step(float dt) {
+    Impl& w = *impl_;
+    assert(!w.stepping && "a contact handler cannot step the physics");
+    if (w.stepping) return;
+    w.stepping = true;
+    w.DropFreedBodies();
+    w.Integrate(*this, dt);
+    w.UpdateVolumes();
+    w.CollectOverlaps();
+    w.BuildEvents();
+    w.Dispatch();
+    w.stepping = false;
+}
+
+void PhysicsWorld::Register(TriggerVolume* v) {
+    impl_->AddVolume(v);
+}
+
+void PhysicsWorld::Unregister(TriggerVolume* v) {
+    impl_->RemoveVolume(v);
+}
+
+void PhysicsWorld::FlushExits(TriggerVolume* v) {
+    Impl& w = *impl_;
+    std::vector<Impl::Event> owed;
+    std::erase_if(w.departures, [&](Impl::Event& ev) {
+        if (ev.contact.a.volume.Get() != v && ev.contact.b.volume.Get() != v) return false;
+        owed.push_back(std::move(ev));
+        return true;
+    });
+    for (const Impl::Event& ev : owed)
+        w.SendExit(ev.contact);
+}
+
+void PhysicsWorld::Register(PhysicsBody* b) {
+    if (b->registered_) return;
+    b->registered_ = true;
+    impl_->bodies.push_back({b, Ref<PhysicsBody>(b)});
+    ++impl_->bodyEpoch;
+}
+
+void PhysicsWorld::Unregister(PhysicsBody* b) {
+    if (!b->registered_) return;
+    b->registered_ = false;
+    std::erase_if(impl_->bodies, [b](const Impl::BodyEntry& e) { return e.body == b; });
+    ++impl_->bodyEpoch;
+}
+
+size_t PhysicsWorld::VolumeCount() const {
+    return impl_->liveVolumes;
+}
+
+size_t PhysicsWorld::ContactCount() const {
+    return impl_->contacts.size();
+}
+
+size_t PhysicsWorld::LastPairTests() const {
+    return impl_->lastPairTests;
+}
+
+}  // namespace outpost

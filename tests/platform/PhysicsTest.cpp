@@ -1,0 +1,592 @@
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "platform/Physics.h"
+#include "platform/Scene.h"
+#include "platform/Services.h"
+
+using namespace outpost;
+
+namespace {
+
+using Log = std::vector<std::string>;
+
+// Logs every contact it hears as "<own object>:<enter|stay|exit>:<other volume's object>".
+class ContactLog final : public Component {
+public:
+    explicit ContactLog(Log* log) : log_(log) {}
+    void OnContactEnter(TriggerVolume& other) override {
+        Write("enter", other);
+        if (onEnter) onEnter(other);
+    }
+    void OnContactStay(TriggerVolume& other) override { Write("stay", other); }
+    void OnContactExit(TriggerVolume& other) override { Write("exit", other); }
+    std::function<void(TriggerVolume&)> onEnter;
+
+private:
+    void Write(const char* what, TriggerVolume& other) {
+        log_->push_back(Object().Name() + ":" + what + ":" + other.Object().Name());
+    }
+    Log* log_;
+};
+
+// Destroys its target from its tick, i.e. after the frame's physics steps.
+class Destroyer final : public Component {
+public:
+    void Tick() override {
+        if (SceneObject* t = target.Get()) GetScene().Destroy(t);
+        target.Reset();
+    }
+    Ref<SceneObject> target;
+};
+
+constexpr float kStep = 0.02f;  // one frame of this length runs exactly one physics step
+
+struct Fixture {
+    Services services;
+    Scene scene{services};
+    Log log;
+
+    PhysicsWorld& World() { return scene.Physics(); }
+
+    SceneObject* AddBox(const std::string& name, Vector3 position, Vector3 size = Vector3::One(),
+                        Vector3 euler = {}) {
+        SceneObject* o = scene.CreateObject(name);
+        o->SetPosition(position);
+        o->SetEulerAngles(euler);
+        o->AddComponent<BoxTrigger>()->size = size;
+        o->AddComponent<ContactLog>(&log);
+        return o;
+    }
+
+    // A sphere volume on a kinematic body, moved by the test.
+    SceneObject* AddProbe(const std::string& name, Vector3 position, float radius = 0.5f) {
+        SceneObject* o = scene.CreateObject(name);
+        o->SetPosition(position);
+        o->AddComponent<SphereTrigger>()->radius = radius;
+        o->AddComponent<PhysicsBody>()->isKinematic = true;
+        o->AddComponent<ContactLog>(&log);
+        return o;
+    }
+
+    Log Frame(float seconds = kStep) {
+        log.clear();
+        scene.Frame(seconds);
+        return log;
+    }
+};
+
+class PhysicsTest : public testing::Test, protected Fixture {};
+
+TEST_F(PhysicsTest, EnterStayExitSequence) {
+    AddBox("site", {0, 0, 0}, {2, 2, 2});
+    SceneObject* probe = AddProbe("probe", {5, 0, 0});
+    EXPECT_EQ(World().VolumeCount(), 2u);
+
+    EXPECT_EQ(Frame(), Log{});
+    probe->SetPosition({1.4f, 0, 0});
+    // Both sides hear it; the volume registered first is reported first.
+    EXPECT_EQ(Frame(),
+              (Log{"site:enter:probe", "probe:enter:site", "site:stay:probe", "probe:stay:site"}));
+    EXPECT_EQ(World().ContactCount(), 1u);
+    EXPECT_EQ(Frame(), (Log{"site:stay:probe", "probe:stay:site"}));
+    EXPECT_EQ(Frame(), (Log{"site:stay:probe", "probe:stay:site"}));
+
+    probe->SetPosition({1.6f, 0, 0});
+    EXPECT_EQ(Frame(), (Log{"site:exit:probe", "probe:exit:site"}));
+    EXPECT_EQ(World().ContactCount(), 0u);
+    EXPECT_EQ(Frame(), Log{});
+}
+
+TEST(PhysicsStepTest, StayOncePerPhysicsStep) {
+    struct Case {
+        const char* name;
+        float frame;
+        int frames;
+        float timeScale;
+        int stays;
+    };
+    const Case cases[] = {
+        {"60 fps frames make 0 or 1 steps", 1.0f / 60, 6, 1, 5},
+        {"one 0.1 s frame makes 5 steps", 0.1f, 1, 1, 5},
+        {"time scale 0 makes none", 0.1f, 3, 0, 0},
+        {"half speed halves the steps", 0.04f, 5, 0.5f, 5},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Fixture f;
+        f.AddBox("site", {0, 0, 0});
+        f.AddProbe("probe", {0.5f, 0, 0});
+        f.scene.GetTime().timeScale = c.timeScale;
+        int stays = 0;
+        for (int i = 0; i < c.frames; ++i) {
+            int inFrame = 0;
+            for (const std::string& line : f.Frame(c.frame))
+                inFrame += line == "probe:stay:site";
+            if (c.frame < kStep) {
+                EXPECT_LE(inFrame, 1) << "frame " << i;
+            }
+            stays += inFrame;
+        }
+        EXPECT_EQ(stays, c.stays);
+    }
+}
+
+TEST_F(PhysicsTest, ExitWhenDeactivatedOrDisabledAndEnterAgainAfter) {
+    AddBox("site", {0, 0, 0});
+    SceneObject* probe = AddProbe("probe", {0.5f, 0, 0});
+    Frame();
+
+    probe->SetActive(false);
+    EXPECT_EQ(World().VolumeCount(), 1u);
+    // The inactive side hears nothing.
+    EXPECT_EQ(Frame(), (Log{"site:exit:probe"}));
+    EXPECT_EQ(Frame(), Log{});
+    probe->SetActive(true);
+    EXPECT_EQ(Frame(),
+              (Log{"site:enter:probe", "probe:enter:site", "site:stay:probe", "probe:stay:site"}));
+
+    // A disabled volume ends its contacts; the rest of its object still hears the exit.
+    probe->GetComponent<SphereTrigger>()->SetEnabled(false);
+    EXPECT_EQ(Frame(), (Log{"site:exit:probe", "probe:exit:site"}));
+    probe->GetComponent<SphereTrigger>()->SetEnabled(true);
+    Frame();
+    EXPECT_EQ(World().ContactCount(), 1u);
+
+    // Without its body the probe is just another static volume.
+    probe->GetComponent<PhysicsBody>()->SetEnabled(false);
+    EXPECT_EQ(Frame(), (Log{"site:exit:probe", "probe:exit:site"}));
+    EXPECT_EQ(Frame(), Log{});
+
+    // A disabled listener is not called.
+    probe->GetComponent<PhysicsBody>()->SetEnabled(true);
+    probe->GetComponent<ContactLog>()->SetEnabled(false);
+    EXPECT_EQ(Frame(), (Log{"site:enter:probe", "site:stay:probe"}));
+}
+
+// However a volume goes, the other side hears one exit naming it, and nothing is called on
+// the destroyed side (the address sanitizer watches the rest).
+TEST_F(PhysicsTest, ExitOnDestroyWithoutTouchingDestroyedComponents) {
+    enum class How {
+        BeforeFrame,
+        FromTick,
+        FromContact,
+        FromContactTwoSteps,
+        VolumeOnly,
+        ReparentedAway
+    };
+    const How hows[] = {How::BeforeFrame,         How::FromTick,   How::FromContact,
+                        How::FromContactTwoSteps, How::VolumeOnly, How::ReparentedAway};
+    for (How how : hows) {
+        SCOPED_TRACE(static_cast<int>(how));
+        Fixture f;
+        SceneObject* site = f.AddBox("site", {0, 0, 0});
+        SceneObject* probe = f.AddProbe("probe", {5, 0, 0});
+        auto* destroyer = site->AddComponent<Destroyer>();
+        f.Frame();
+        probe->SetPosition({0.5f, 0, 0});
+
+        Log seen;
+        auto append = [&](const Log& l) { seen.insert(seen.end(), l.begin(), l.end()); };
+        switch (how) {
+            case How::BeforeFrame:
+                append(f.Frame());
+                f.scene.Destroy(probe);
+                append(f.Frame());
+                break;
+            case How::FromTick:
+                // Destroyed after the step that found the contact: the exit goes out at the
+                // end of the frame, while the probe can still be named.
+                destroyer->target = probe;
+                append(f.Frame());
+                break;
+            case How::FromContact:
+            case How::FromContactTwoSteps:
+                site->GetComponent<ContactLog>()->onEnter = [&](TriggerVolume& other) {
+                    f.scene.Destroy(&other.Object());
+                };
+                append(f.Frame(how == How::FromContact ? kStep : 2 * kStep));
+                break;
+            case How::VolumeOnly:
+                append(f.Frame());
+                f.scene.Destroy(probe->GetComponent<SphereTrigger>());
+                append(f.Frame());
+                break;
+            case How::ReparentedAway: {
+                // Put away into an inactive holder by the first receiver, then destroyed.
+                SceneObject* holder = f.scene.CreateObject("holder");
+                holder->SetActive(false);
+                site->GetComponent<ContactLog>()->onEnter = [holder](TriggerVolume& other) {
+                    other.Object().SetParent(holder);
+                };
+                append(f.Frame());
+                f.scene.Destroy(holder);
+                append(f.Frame());
+                break;
+            }
+        }
+        append(f.Frame());
+        append(f.Frame());
+
+        int exits = 0, probeCalls = 0;
+        for (const std::string& line : seen) {
+            exits += line == "site:exit:probe";
+            probeCalls += line.rfind("probe:", 0) == 0;
+        }
+        EXPECT_EQ(exits, 1);
+        EXPECT_EQ(f.World().ContactCount(), 0u);
+        if (how == How::FromContact || how == How::FromContactTwoSteps ||
+            how == How::ReparentedAway) {
+            // Destroyed by the first receiver: the rest of that step skips the probe.
+            EXPECT_EQ(seen, (Log{"site:enter:probe", "site:exit:probe"}));
+        } else if (how == How::VolumeOnly) {
+            // The probe's object lives on and hears its volume's exit.
+            EXPECT_EQ(seen.back(), "probe:exit:site");
+        } else {
+            EXPECT_EQ(probeCalls, 2) << "only the first step's enter and stay";
+        }
+    }
+}
+
+TEST_F(PhysicsTest, SceneReloadEndsEveryContact) {
+    AddBox("site", {0, 0, 0});
+    AddProbe("probe", {0.5f, 0, 0});
+    Frame();
+    ASSERT_EQ(World().ContactCount(), 1u);
+    scene.RequestReload();
+    Frame();
+    EXPECT_EQ(World().VolumeCount(), 0u);
+    EXPECT_EQ(World().ContactCount(), 0u);
+    EXPECT_EQ(Frame(), Log{});
+}
+
+TEST_F(PhysicsTest, VolumesWithoutBodiesOrOfOneBodyNeverPair) {
+    AddBox("a", {0, 0, 0});
+    AddBox("b", {0.5f, 0, 0});
+    SceneObject* lazy = AddProbe("lazy", {0, 0.5f, 0});
+    lazy->GetComponent<PhysicsBody>()->SetEnabled(false);
+    // Two overlapping volumes of one body (a character and its hand), away from the rest.
+    SceneObject* body = AddProbe("body", {20, 0, 0});
+    SceneObject* hand = scene.CreateObject("hand", body);
+    hand->SetLocalPosition({0.5f, 0, 0});
+    hand->AddComponent<SphereTrigger>();
+    hand->AddComponent<ContactLog>(&log);
+
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(Frame(), Log{});
+    EXPECT_EQ(World().ContactCount(), 0u);
+    EXPECT_EQ(World().LastPairTests(), 0u);
+}
+
+TEST_F(PhysicsTest, ChildVolumeReportsToTheBodysObject) {
+    AddBox("crate", {0, 0, 0});
+    SceneObject* worker = scene.CreateObject("worker");
+    worker->SetPosition({10, 0, 0});
+    worker->AddComponent<PhysicsBody>()->isKinematic = true;
+    worker->AddComponent<ContactLog>(&log);
+    SceneObject* hand = scene.CreateObject("hand", worker);
+    hand->SetLocalPosition({1, 0, 0});
+    hand->AddComponent<SphereTrigger>();
+    hand->AddComponent<ContactLog>(&log);
+    EXPECT_EQ(hand->GetComponent<SphereTrigger>()->AttachedBody(),
+              worker->GetComponent<PhysicsBody>());
+    EXPECT_EQ(Frame(), Log{});
+
+    worker->SetPosition({-0.5f, 0, 0});  // the hand moves with it onto the crate
+    EXPECT_EQ(Frame(), (Log{"crate:enter:hand", "hand:enter:crate", "worker:enter:crate",
+                            "crate:stay:hand", "hand:stay:crate", "worker:stay:crate"}));
+
+    // The worker outlives its hand's volume and hears the exit.
+    hand->SetActive(false);
+    EXPECT_EQ(Frame(), (Log{"crate:exit:hand", "worker:exit:crate"}));
+}
+
+TEST_F(PhysicsTest, ReportsFollowRegistrationOrder) {
+    // Spread over several grid cells, so neither the cells nor the hash give this order.
+    AddBox("first", {4, 0, -3});
+    AddBox("second", {-3, 2, 1});
+    AddBox("third", {1, -3, 4});
+    AddProbe("probe", {0, 0, 0}, 6);
+    Log enters;
+    for (const std::string& line : Frame()) {
+        if (line.find(":enter:") != std::string::npos) enters.push_back(line);
+    }
+    EXPECT_EQ(enters, (Log{"first:enter:probe", "probe:enter:first", "second:enter:probe",
+                           "probe:enter:second", "third:enter:probe", "probe:enter:third"}));
+    EXPECT_EQ(Frame(), (Log{"first:stay:probe", "probe:stay:first", "second:stay:probe",
+                            "probe:stay:second", "third:stay:probe", "probe:stay:third"}));
+}
+
+TEST_F(PhysicsTest, TwoBodiesMeetingHearEachOtherOnce) {
+    SceneObject* left = AddProbe("left", {-3, 0, 0});
+    AddProbe("right", {3, 0, 0});
+    // A dropped crate: a falling body with its own volume.
+    SceneObject* crate = scene.CreateObject("crate");
+    crate->SetPosition({0, 0.5f, 20});
+    crate->AddComponent<BoxTrigger>();
+    crate->AddComponent<PhysicsBody>()->restOffset = 0.5f;
+    crate->AddComponent<ContactLog>(&log);
+    Frame();
+
+    left->SetPosition({2.2f, 0, 0});
+    EXPECT_EQ(Frame(),
+              (Log{"left:enter:right", "right:enter:left", "left:stay:right", "right:stay:left"}));
+    EXPECT_EQ(Frame(), (Log{"left:stay:right", "right:stay:left"}));
+    left->SetPosition({0, 0.5f, 20.5f});
+    EXPECT_EQ(Frame(), (Log{"left:exit:right", "right:exit:left", "left:enter:crate",
+                            "crate:enter:left", "left:stay:crate", "crate:stay:left"}));
+    EXPECT_EQ(World().ContactCount(), 1u);
+}
+
+TEST_F(PhysicsTest, VolumesAddedDuringAStepJoinTheNextOne) {
+    SceneObject* site = AddBox("site", {0, 0, 0});
+    SceneObject* probe = AddProbe("probe", {5, 0, 0});
+    site->GetComponent<ContactLog>()->onEnter = [&](TriggerVolume&) {
+        SceneObject* late = scene.CreateObject("late");
+        late->SetPosition(probe->Position());
+        late->AddComponent<SphereTrigger>();
+        late->AddComponent<ContactLog>(&log);
+    };
+    Frame();
+    probe->SetPosition({0.5f, 0, 0});
+    EXPECT_EQ(Frame(),
+              (Log{"site:enter:probe", "probe:enter:site", "site:stay:probe", "probe:stay:site"}));
+    EXPECT_EQ(World().VolumeCount(), 3u);
+    EXPECT_EQ(Frame(), (Log{"site:stay:probe", "probe:stay:site", "probe:enter:late",
+                            "late:enter:probe", "probe:stay:late", "late:stay:probe"}));
+}
+
+// Cases where the volumes' world bounds overlap but the volumes do not, or only just touch.
+TEST(PhysicsOverlapTest, RotatedAndScaledShapes) {
+    struct Volume {
+        TriggerVolume::Shape shape;
+        Vector3 position;
+        Quaternion rotation;
+        Vector3 size;  // box size, or radius in x for a sphere
+        Vector3 scale = Vector3::One();
+    };
+    using S = TriggerVolume::Shape;
+    const Quaternion none = Quaternion::Identity();
+    const Quaternion yaw30 = Quaternion::Euler(0, 30, 0);
+    const Quaternion yaw45 = Quaternion::Euler(0, 45, 0);
+    // Two thin rods, one along x rolled 45 degrees, one along z rolled 45 degrees, the second
+    // lifted by d: they touch at d = 0.2 * sqrt(2) = 0.283, and only the cross product of
+    // their long edges separates them. Turned as a whole so no axis is a world axis.
+    const Quaternion turn = Quaternion::Euler(30, 40, 20);
+    const Volume rodA{S::Box, {0, 0, 0}, turn * Quaternion::Euler(45, 0, 0), {10, 0.2f, 0.2f}};
+    auto rodB = [&](float d) {
+        return Volume{
+            S::Box, turn * Vector3{0, d, 0}, turn * Quaternion::Euler(0, 0, 45), {0.2f, 0.2f, 10}};
+    };
+    struct Case {
+        const char* name;
+        Volume a, b;
+        bool overlap;
+        bool boundsOverlap;
+    };
+    const Case cases[] = {
+        {"sphere beyond the corner of a yawed box",
+         {S::Box, {0, 0, 0}, yaw45, {2, 2, 2}},
+         {S::Sphere, {1.2f, 0, 1.2f}, none, {0.3f, 0, 0}},
+         false,
+         true},
+        {"sphere touching a yawed face",
+         {S::Box, {0, 0, 0}, yaw30, {2, 2, 2}},
+         {S::Sphere, yaw30 * Vector3{1.5f, 0, 0}, none, {0.5f, 0, 0}},
+         true,
+         true},
+        {"sphere just off a yawed face",
+         {S::Box, {0, 0, 0}, yaw30, {2, 2, 2}},
+         {S::Sphere, yaw30 * Vector3{1.52f, 0, 0}, none, {0.5f, 0, 0}},
+         false,
+         true},
+        {"yawed boxes apart along their own axis",
+         {S::Box, {0, 0, 0}, yaw45, {2, 2, 2}},
+         {S::Box, {2.1f, 0, 2.1f}, yaw45, {2, 2, 2}},
+         false,
+         true},
+        {"yawed boxes overlapping",
+         {S::Box, {0, 0, 0}, yaw45, {2, 2, 2}},
+         {S::Box, {1.3f, 0, 1.3f}, yaw45, {2, 2, 2}},
+         true,
+         true},
+        {"boxes face to face",
+         {S::Box, {0, 0, 0}, yaw30, {2, 2, 2}},
+         {S::Box, yaw30 * Vector3{2, 0, 0}, yaw30, {2, 2, 2}},
+         true,
+         true},
+        {"rods apart across their edges", rodA, rodB(0.35f), false, true},
+        {"rods crossing", rodA, rodB(0.25f), true, true},
+        {"scale applies before rotation",
+         {S::Box, {0, 0, 0}, Quaternion::Euler(0, 90, 0), {1, 1, 1}, {4, 1, 1}},
+         {S::Sphere, {1.9f, 0, 0}, none, {0.2f, 0, 0}},
+         false,
+         false},
+        {"scaled box reaches along its turned axis",
+         {S::Box, {0, 0, 0}, Quaternion::Euler(0, 90, 0), {1, 1, 1}, {4, 1, 1}},
+         {S::Sphere, {0, 0, 1.9f}, none, {0.2f, 0, 0}},
+         true,
+         true},
+        {"sphere radius takes the largest scale axis",
+         {S::Sphere, {0, 0, 0}, none, {0.5f, 0, 0}, {1, 3, 1}},
+         {S::Box, {1.9f, 0, 0}, none, {1, 1, 1}},
+         true,
+         true},
+    };
+
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Fixture f;
+        auto make = [&](const Volume& v, const char* name) -> TriggerVolume* {
+            SceneObject* o = f.scene.CreateObject(name);
+            o->SetPosition(v.position);
+            o->SetRotation(v.rotation);
+            o->SetLocalScale(v.scale);
+            if (v.shape == S::Box) {
+                auto* box = o->AddComponent<BoxTrigger>();
+                box->size = v.size;
+                return box;
+            }
+            auto* sphere = o->AddComponent<SphereTrigger>();
+            sphere->radius = v.size.x;
+            return sphere;
+        };
+        TriggerVolume* a = make(c.a, "a");
+        TriggerVolume* b = make(c.b, "b");
+
+        Vector3 aMin, aMax, bMin, bMax;
+        a->WorldBounds(aMin, aMax);
+        b->WorldBounds(bMin, bMax);
+        const bool bounds = aMin.x <= bMax.x && bMin.x <= aMax.x && aMin.y <= bMax.y &&
+                            bMin.y <= aMax.y && aMin.z <= bMax.z && bMin.z <= aMax.z;
+        EXPECT_EQ(bounds, c.boundsOverlap);
+        EXPECT_EQ(a->Overlaps(*b), c.overlap);
+        EXPECT_EQ(b->Overlaps(*a), c.overlap);
+
+        // The world agrees once one side has a body.
+        a->Object().AddComponent<PhysicsBody>()->isKinematic = true;
+        f.Frame();
+        EXPECT_EQ(f.World().ContactCount(), c.overlap ? 1u : 0u);
+    }
+}
+
+// The grid must find exactly the pairs an all-pairs test finds, while testing only a few.
+TEST_F(PhysicsTest, GridFindsWhatAllPairsFindsAndTestsFew) {
+    std::mt19937 rng(7);
+    std::uniform_real_distribution<float> place(-50, 50), extent(0.3f, 3), angle(0, 360);
+    std::vector<TriggerVolume*> statics;
+    for (int i = 0; i < 1000; ++i) {
+        SceneObject* o =
+            AddBox("box", {place(rng), extent(rng) - 1.5f, place(rng)},
+                   {extent(rng), extent(rng), extent(rng)}, {angle(rng), angle(rng), angle(rng)});
+        statics.push_back(o->GetComponent<BoxTrigger>());
+    }
+    // A level-wide area, kept out of the grid cells.
+    statics.push_back(AddBox("area", {0, 0, 0}, {120, 1, 120})->GetComponent<BoxTrigger>());
+    SceneObject* probe = AddProbe("probe", {0, 0, 0}, 0.7f);
+    auto* sphere = probe->GetComponent<SphereTrigger>();
+
+    auto check = [&](Vector3 at) {
+        probe->SetPosition(at);
+        Frame();
+        size_t expected = 0;
+        for (TriggerVolume* s : statics)
+            expected += sphere->Overlaps(*s);
+        EXPECT_EQ(World().ContactCount(), expected) << at.x << " " << at.y << " " << at.z;
+        return World().LastPairTests();
+    };
+    size_t mostTests = 0;
+    for (int i = 0; i < 200; ++i) {
+        // Every fifth position sits on a cell border, where a volume spans two cells.
+        Vector3 at{place(rng), extent(rng) - 1.5f, place(rng)};
+        if (i % 5 == 0) at.x = 4.0f * static_cast<int>(at.x / 4);
+        mostTests = std::max(mostTests, check(at));
+    }
+    EXPECT_LT(mostTests, 60u) << "of " << statics.size() << " volumes";
+
+    // A probe larger than the grid is meant for tests against everything, and still exact.
+    sphere->radius = 30;
+    check({10, 0, -5});
+    EXPECT_GT(World().ContactCount(), 100u);
+}
+
+TEST_F(PhysicsTest, FallingBodyComesToRestOnTheGround) {
+    SceneObject* crate = scene.CreateObject("crate");
+    crate->SetPosition({0, 5, 0});
+    auto* body = crate->AddComponent<PhysicsBody>();
+    body->restOffset = 0.5f;
+    body->velocity = {2, 0, 0};
+    const float frame = 1.0f / 60;
+
+    for (int i = 0; i < 30; ++i)
+        scene.Frame(frame);
+    // Free fall: 5 - g t^2 / 2 after half a second, up to the step's rounding.
+    EXPECT_NEAR(crate->Position().y, 5 - 0.5f * 9.81f * 0.25f, 0.1f);
+    EXPECT_FALSE(body->IsResting());
+
+    double landed = -1, rested = -1;
+    for (int i = 0; i < 180 && rested < 0; ++i) {
+        scene.Frame(frame);
+        const double now = scene.GetTime().time;
+        if (landed < 0 && crate->Position().y <= 0.5f + 1e-4f) landed = now;
+        if (body->IsResting()) rested = now;
+    }
+    ASSERT_GE(landed, 0);
+    ASSERT_GE(rested, 0);
+    EXPECT_LT(rested - landed, 0.6) << "slides to a stop well within a second";
+    EXPECT_FLOAT_EQ(crate->Position().y, 0.5f);
+    EXPECT_EQ(body->velocity, Vector3{});
+
+    const Vector3 restingAt = crate->Position();
+    EXPECT_GT(restingAt.x, 2 * 0.9f) << "kept its horizontal speed while falling";
+    for (int i = 0; i < 60; ++i)
+        scene.Frame(frame);
+    EXPECT_EQ(crate->Position(), restingAt);
+
+    // Put on a shelf by the game, it falls again.
+    crate->SetPosition({0, 3, 0});
+    scene.Frame(frame);
+    EXPECT_FALSE(body->IsResting());
+    EXPECT_LT(crate->Position().y, 3);
+}
+
+TEST_F(PhysicsTest, AddForcePushesOnce) {
+    SceneObject* crate = scene.CreateObject("crate");
+    auto* body = crate->AddComponent<PhysicsBody>();
+    body->mass = 2;
+    scene.Frame(kStep);
+    ASSERT_TRUE(body->IsResting());
+
+    auto push = [&] {
+        const float startX = crate->Position().x;
+        body->AddForce({100, 0, 0});
+        EXPECT_FALSE(body->IsResting());
+        scene.Frame(kStep);
+        // F / m * dt = 1 unit per second, for one step.
+        EXPECT_NEAR(crate->Position().x - startX, 1.0f * kStep, 1e-4f);
+        for (int i = 0; i < 50; ++i)
+            scene.Frame(kStep);
+        EXPECT_TRUE(body->IsResting());
+        return crate->Position().x - startX;
+    };
+    const float first = push();
+    EXPECT_GT(first, kStep);
+    EXPECT_LT(first, 10 * kStep) << "friction, not a lasting force";
+    EXPECT_NEAR(push(), first, 1e-4f) << "a second push moves it as far again";
+
+    // A kinematic body ignores pushes, and keeps none for later.
+    body->isKinematic = true;
+    body->AddForce({100, 0, 0});
+    const Vector3 at = crate->Position();
+    scene.Frame(kStep);
+    body->isKinematic = false;
+    scene.Frame(kStep);
+    EXPECT_NEAR(crate->Position().x, at.x, 1e-5f);
+}
+
+}  // namespace
