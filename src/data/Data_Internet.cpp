@@ -1,0 +1,17 @@
+#include "data/Data_Internet.h"
+
+namespace outpost {
+
+Json Data_Internet::ToJson() const {
+    Json j = Json::object();
+    j["hasInternetConnection"] = hasInternetConnection;
+    return j;
+}
+
+Data_Internet Data_Internet::FromJson(const Json& j, RecordCheck& check) {
+    Data_Internet r;
+    ReadBool(j, "hasInternetConnection", r.hasInternetConnection, check);
+    return r;
+}
+
+}  // namespace outpost

@@ -1,0 +1,80 @@
+#include "data/Data_Progress.h"
+
+#include <string>
+
+namespace outpost {
+
+Data_Progress Data_Progress::Fresh(float hpMax) {
+    Data_Progress d;
+    d.music = true;
+    d.vibro = false;
+    d.level = 0;
+    d.backpack = 0;
+    d.itemShowed.assign(ITEM_SHOWED_SLOTS, false);
+    d.humanHP.assign(HUMAN_SLOTS, hpMax);
+    d.resources.assign(RESOURCE_SLOTS, 0);
+    d.buildings.assign(BUILDING_SLOTS, 0);
+    d.buildingsData.assign(BUILDING_SLOTS, 0);
+    d.buildingsData2.assign(BUILDING_SLOTS, 0);
+    d.buildingResources.assign(BUILDING_SLOTS, ItemResources{});
+    return d;
+}
+
+Json Data_Progress::ToJson() const {
+    Json j = Json::object();
+    j["music"] = music;
+    j["vibro"] = vibro;
+    j["level"] = level;
+    j["backpack"] = backpack;
+    j["resources"] = resources;
+    j["buildings"] = buildings;
+    Json list = Json::array();
+    for (const auto& r : buildingResources)
+        list.push_back(r.ToJson());
+    j["buildingResources"] = std::move(list);
+    j["buildingsData"] = buildingsData;
+    j["buildingsData2"] = buildingsData2;
+    Json hp = Json::array();
+    for (float v : humanHP)
+        hp.push_back(FloatJson(v));
+    j["humanHP"] = std::move(hp);
+    Json showed = Json::array();
+    for (bool v : itemShowed)
+        showed.push_back(v);
+    j["itemShowed"] = std::move(showed);
+    return j;
+}
+
+Data_Progress Data_Progress::FromJson(const Json& j, float hpMax, RecordCheck& check) {
+    Data_Progress d = Fresh(hpMax);
+    ReadBool(j, "music", d.music, check);
+    ReadBool(j, "vibro", d.vibro, check);
+    ReadInt(j, "level", d.level, check);
+    ReadInt(j, "backpack", d.backpack, check);
+    ReadIntList(j, "resources", d.resources, check);
+    ReadIntList(j, "buildings", d.buildings, check);
+
+    if (auto it = j.find("buildingResources"); it == j.end()) {
+        check.missing.push_back("buildingResources");
+    } else if (!it->is_array()) {
+        check.damaged.push_back("buildingResources: not a list");
+    } else {
+        if (it->size() != d.buildingResources.size()) {
+            check.damaged.push_back("buildingResources: " + std::to_string(it->size()) +
+                                    " entries instead of " +
+                                    std::to_string(d.buildingResources.size()));
+        }
+        for (size_t i = 0; i < d.buildingResources.size() && i < it->size(); ++i) {
+            d.buildingResources[i] = ItemResources::FromJson(
+                (*it)[i], "buildingResources[" + std::to_string(i) + "]", check);
+        }
+    }
+
+    ReadIntList(j, "buildingsData", d.buildingsData, check);
+    ReadIntList(j, "buildingsData2", d.buildingsData2, check);
+    ReadFloatList(j, "humanHP", d.humanHP, check);
+    ReadBoolList(j, "itemShowed", d.itemShowed, check);
+    return d;
+}
+
+}  // namespace outpost

@@ -1,0 +1,51 @@
+#pragma once
+
+// The saved progress, stored as JSON under "sv3". The members of the JSON object are the
+// fields below, by these names and in this order. Per-kind lists are indexed by BuildingType
+// value, resource lists by ResourceType value, humanHP by a worker's hunger slot.
+//
+// The list lengths are part of the stored format and every reader relies on them: note 199
+// (not 200) entries for humanHP and itemShowed.
+
+#include <vector>
+
+#include "data/ItemResources.h"
+#include "data/RecordIo.h"
+#include "platform/Json.h"
+
+namespace outpost {
+
+struct Data_Progress {
+    static constexpr int RESOURCE_SLOTS = 30;
+    static constexpr int BUILDING_SLOTS = 200;
+    static constexpr int HUMAN_SLOTS = 199;
+    static constexpr int ITEM_SHOWED_SLOTS = 199;
+
+    bool music = true;
+    bool vibro = false;
+    // Planet number, 0-based.
+    int level = 0;
+    // Backpack level.
+    int backpack = 0;
+    // Items carried in the backpack.
+    std::vector<int> resources = std::vector<int>(RESOURCE_SLOTS, 0);
+    // Level of each structure kind; entry 0 is the research counter.
+    std::vector<int> buildings = std::vector<int>(BUILDING_SLOTS, 0);
+    std::vector<ItemResources> buildingResources = std::vector<ItemResources>(BUILDING_SLOTS);
+    std::vector<int> buildingsData = std::vector<int>(BUILDING_SLOTS, 0);
+    std::vector<int> buildingsData2 = std::vector<int>(BUILDING_SLOTS, 0);
+    // Starts at 0 here; Fresh() fills in the full health.
+    std::vector<float> humanHP = std::vector<float>(HUMAN_SLOTS, 0.0f);
+    std::vector<bool> itemShowed = std::vector<bool>(ITEM_SHOWED_SLOTS, false);
+
+    // The record of a first start: every list at its stored length, workers at `hpMax`.
+    static Data_Progress Fresh(float hpMax);
+
+    Json ToJson() const;
+    // Reads a stored object over Fresh(hpMax); see RecordIo.h for what happens to bad members.
+    static Data_Progress FromJson(const Json& j, float hpMax, RecordCheck& check);
+
+    bool operator==(const Data_Progress&) const = default;
+};
+
+}  // namespace outpost
