@@ -1,0 +1,75 @@
+#pragma once
+
+// One running game: the engine services and the scene, assembled the same way for the window,
+// the headless runner, the autopilot and the end-to-end tests. Front ends hand in what differs
+// (the input device, the audio output, where the save store lives).
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "platform/Host.h"
+#include "platform/Input.h"
+#include "platform/KeyValueStore.h"
+#include "platform/Random.h"
+#include "platform/Scene.h"
+#include "platform/Services.h"
+
+namespace outpost {
+
+struct SessionOptions {
+    // Directory of the save store and the events file; empty = the user's data directory.
+    std::string dataDir;
+    // true: the SQLite save store in the data directory; false: an in-memory store.
+    bool persistentStore = true;
+    std::string assetsDir = OUTPOST_SOURCE_ASSETS;
+    uint64_t seed = 1;
+    // Cohort label the (simulated) publishing platform assigns.
+    std::string cohortLabel = "CONTROL";
+};
+
+class GameSession {
+public:
+    // `input` and `audio` may be null: scripted input and a recording player are used then.
+    // Throws StoreError when the save store cannot be opened.
+    GameSession(const SessionOptions& options, std::unique_ptr<Input> input = nullptr,
+                std::unique_ptr<AudioPlayer> audio = nullptr);
+    ~GameSession();
+    GameSession(const GameSession&) = delete;
+    GameSession& operator=(const GameSession&) = delete;
+
+    // Loads the level: `builder` runs now and again at every scene reload.
+    void Start(std::function<void(Scene&)> builder);
+    // One frame of `unscaledDelta` real seconds: platform callbacks first, then the scene.
+    void Frame(float unscaledDelta);
+    // The app's quit: components save as they do when the player closes the game.
+    void Quit();
+
+    Scene& GetScene() { return *scene_; }
+    const Services& Svc() const { return services_; }
+    Input& GetInput() { return *input_; }
+    // The scripted input, when the session was made without a device (else nullptr).
+    ScriptedInput* Scripted() { return scripted_; }
+    ScriptedAdPlatform& Ads() { return *ads_; }
+    SystemHost& GetHost() { return *host_; }
+    KeyValueStore& Store() { return *store_; }
+    const SessionOptions& Options() const { return options_; }
+
+private:
+    SessionOptions options_;
+    std::unique_ptr<KeyValueStore> store_;
+    std::unique_ptr<SystemHost> host_;
+    std::unique_ptr<Input> input_;
+    ScriptedInput* scripted_ = nullptr;
+    std::unique_ptr<Random> random_;
+    std::unique_ptr<ScriptedAdPlatform> ads_;
+    std::unique_ptr<Analytics> analytics_;
+    std::unique_ptr<CountingHaptics> haptics_;
+    std::unique_ptr<Localisation> localisation_;
+    std::unique_ptr<AudioPlayer> audio_;
+    Services services_;
+    std::unique_ptr<Scene> scene_;
+};
+
+}  // namespace outpost
