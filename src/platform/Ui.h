@@ -6,6 +6,8 @@
 // Screen-space elements are laid out on a reference canvas 1080 units wide; world-space ones
 // (panels over sites) take their place from their object's world position.
 
+#include <algorithm>
+#include <cmath>
 #include <functional>
 #include <string>
 #include <vector>
@@ -15,22 +17,46 @@
 
 namespace outpost {
 
+// A rectangle in screen pixels, y up, from its lower left corner.
+struct UiRect {
+    float x = 0, y = 0, width = 0, height = 0;
+    bool Contains(Vector2 p) const {
+        return p.x >= x && p.x <= x + width && p.y >= y && p.y <= y + height;
+    }
+    Vector2 Center() const { return {x + width * 0.5f, y + height * 0.5f}; }
+};
+
 class UiElement : public Component {
 public:
+    // Width of the reference canvas the layout is written for; the height follows the
+    // screen's aspect, so elements keep their size relative to the screen width.
+    static constexpr float CANVAS_WIDTH = 1080;
+
     bool interactable = true;
     bool worldSpace = false;
-    // Screen-space placement on the reference canvas: anchor (0..1 of the screen, y up),
-    // offset from it and size, in canvas units.
+    // Screen-space placement on the reference canvas: the element's centre sits at `anchor`
+    // (0..1 of the screen, y up) moved by `offset`; `offset` and `size` in canvas units.
+    // World-space elements are centred on their object's projected position instead.
     Vector2 anchor{0.5f, 0.5f};
     Vector2 offset;
     Vector2 size{100, 100};
+
+    // Where a screen-space element lies on a screen of `screenSize` pixels.
+    UiRect ScreenRect(Vector2 screenSize) const {
+        float scale = screenSize.x / CANVAS_WIDTH;
+        Vector2 centre{anchor.x * screenSize.x + offset.x * scale,
+                       anchor.y * screenSize.y + offset.y * scale};
+        return {centre.x - size.x * scale * 0.5f, centre.y - size.y * scale * 0.5f, size.x * scale,
+                size.y * scale};
+    }
 
     std::function<void()> onPointerDown;
     std::function<void()> onPointerUp;
     std::function<void()> onPointerExit;
     std::function<void(Vector2 delta)> onDrag;
 
-    // Called by a front end.
+    // Called by a front end for the element under the pointer. A non-interactable element
+    // swallows the event without acting on it.
     void PointerDown() {
         if (interactable && onPointerDown) onPointerDown();
     }
@@ -43,7 +69,7 @@ public:
     void Drag(Vector2 delta) {
         if (interactable && onDrag) onDrag(delta);
     }
-    // Visible: the element's object is active and the component enabled.
+    // Drawn and hit by the pointer: the element's object is active and the component enabled.
     bool Visible() const { return IsActiveAndEnabled(); }
 };
 
@@ -51,6 +77,7 @@ class UiButton final : public UiElement {
 public:
     std::string label;
     std::function<void()> onClick;
+    // A press released over the button; a front end calls it after PointerUp.
     void Click() {
         if (interactable && onClick) onClick();
     }
@@ -78,7 +105,8 @@ public:
     bool wholeNumbers = false;
     float value = 0;
     std::function<void(float)> onValueChanged;
-    // Clamps to the range (and rounds for whole numbers); notifies only on a change.
+    // Clamps to the range (and rounds to the nearest whole number when `wholeNumbers` is
+    // set); notifies only when the stored value changes.
     void SetValue(float v) {
         v = Constrain(v);
         if (v == value) return;
@@ -96,6 +124,7 @@ public:
     std::vector<std::string> options;
     int value = 0;
     std::function<void(int)> onValueChanged;
+    // Back to the first option, without notifying: whoever clears is refilling the list.
     void ClearOptions() {
         options.clear();
         value = 0;
@@ -115,9 +144,7 @@ public:
 private:
     int Constrain(int v) const {
         if (options.empty()) return 0;
-        return v < 0 ? 0
-                     : (v >= static_cast<int>(options.size()) ? static_cast<int>(options.size()) - 1
-                                                              : v);
+        return std::clamp(v, 0, static_cast<int>(options.size()) - 1);
     }
 };
 
@@ -125,8 +152,11 @@ class UiImage final : public UiElement {
 public:
     std::string sprite;
     Color color = Color::White();
+    // Drawn cut to FillAmount from the left (bars, timers) rather than whole.
+    bool filled = false;
     // Fraction shown for filled images (hunger bars, timers), kept within 0..1.
-    void SetFillAmount(float f) { fillAmount_ = f < 0 ? 0 : (f > 1 ? 1 : f); }
+    // NaN (a 0/0 ratio of an empty bar) reads as empty.
+    void SetFillAmount(float f) { fillAmount_ = f > 0 ? (f < 1 ? f : 1) : 0; }
     float FillAmount() const { return fillAmount_; }
 
 private:
@@ -141,9 +171,16 @@ public:
 };
 
 inline float UiSlider::Constrain(float v) const {
-    if (v < minValue) v = minValue;
-    if (v > maxValue) v = maxValue;
-    if (wholeNumbers) v = static_cast<float>(static_cast<int>(v + (v >= 0 ? 0.5f : -0.5f)));
+    // A range written the wrong way round still bounds the value.
+    float lo = std::min(minValue, maxValue), hi = std::max(minValue, maxValue);
+    if (std::isnan(v)) v = lo;
+    v = std::clamp(v, lo, hi);
+    if (wholeNumbers) {
+        v = std::round(v);
+        // Rounding must not leave a range with fractional ends, if a whole number fits.
+        if (v > hi && std::floor(hi) >= lo) v = std::floor(hi);
+        if (v < lo && std::ceil(lo) <= hi) v = std::ceil(lo);
+    }
     return v;
 }
 

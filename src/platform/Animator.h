@@ -1,0 +1,62 @@
+#pragma once
+
+// Animation controller model: float parameters and triggers. The game sets them; a renderer
+// reads them to pick and pace a pose. Nothing here is drawn or blended, so a headless run
+// pays only for a few map writes.
+
+#include <cstdint>
+#include <map>
+#include <string>
+
+#include "platform/Scene.h"
+
+namespace outpost {
+
+class Animator final : public Component {
+public:
+    // Playback rate for the renderer (1 = as authored).
+    float speed = 1;
+
+    void SetFloat(const std::string& name, float value) { floats_[name] = value; }
+    // 0 for a parameter never set, as a freshly loaded controller reads its defaults.
+    float GetFloat(const std::string& name) const {
+        auto it = floats_.find(name);
+        return it == floats_.end() ? 0.0f : it->second;
+    }
+
+    // A trigger is a flag, not a counter: firing it twice before anyone takes it still
+    // leaves one pending transition, as in a state machine. The fire count and the state
+    // change on every call, so a renderer restarts a pose that is fired again.
+    void SetTrigger(const std::string& name) {
+        pending_[name] = true;
+        ++fired_[name];
+        ++stateVersion_;
+        state_ = name;
+    }
+    // Withdraws a pending trigger; the state already shown stays.
+    void ResetTrigger(const std::string& name) { pending_.erase(name); }
+    bool IsTriggerSet(const std::string& name) const { return pending_.count(name) > 0; }
+    // Takes a pending trigger: true once, however often it was set before.
+    bool ConsumeTrigger(const std::string& name) { return pending_.erase(name) > 0; }
+
+    // How often each trigger has been fired since creation (for tests and renderers).
+    int FiredCount(const std::string& name) const {
+        auto it = fired_.find(name);
+        return it == fired_.end() ? 0 : it->second;
+    }
+    const std::map<std::string, int>& FiredTriggers() const { return fired_; }
+
+    // The last trigger fired ("" before any): the state a renderer shows.
+    const std::string& State() const { return state_; }
+    // Grows with every trigger fired; a renderer that sees it change restarts the pose.
+    uint64_t StateVersion() const { return stateVersion_; }
+
+private:
+    std::map<std::string, float> floats_;
+    std::map<std::string, bool> pending_;
+    std::map<std::string, int> fired_;
+    std::string state_;
+    uint64_t stateVersion_ = 0;
+};
+
+}  // namespace outpost

@@ -1,0 +1,104 @@
+#include "platform/Spline.h"
+
+#include <algorithm>
+
+#include "platform/Interpolation.h"
+
+namespace outpost {
+
+Vector3 Spline::Evaluate(size_t segment, float t) const {
+    const size_t n = points_.size();
+    Vector3 p1 = points_[segment];
+    Vector3 p2 = points_[segment + 1];
+    if (n < 3) return p1 + (p2 - p1) * t;
+    // Past the ends the neighbours are mirrored, so the curve starts and ends exactly at the
+    // first and last points, heading at them.
+    Vector3 p0 = segment > 0 ? points_[segment - 1] : p1 * 2 - p2;
+    Vector3 p3 = segment + 2 < n ? points_[segment + 2] : p2 * 2 - p1;
+    float t2 = t * t, t3 = t2 * t;
+    return (p1 * 2 + (p2 - p0) * t + (p0 * 2 - p1 * 5 + p2 * 4 - p3) * t2 +
+            (p1 * 3 - p0 - p2 * 3 + p3) * t3) *
+           0.5f;
+}
+
+void Spline::SetPoints(std::vector<Vector3> points) {
+    points_ = std::move(points);
+    // A repeated point adds nothing to the path but would make the curve loop back on
+    // itself around it.
+    points_.erase(std::unique(points_.begin(), points_.end(),
+                              [](Vector3 a, Vector3 b) { return (a - b).SqrLength() < 1e-12f; }),
+                  points_.end());
+    samples_.clear();
+    distancesValid_ = false;
+    if (points_.empty()) return;
+    samples_.push_back(points_[0]);
+    const int steps = points_.size() < 3 ? 1 : SAMPLES_PER_SEGMENT;
+    for (size_t s = 0; s + 1 < points_.size(); ++s) {
+        for (int i = 1; i < steps; ++i)
+            samples_.push_back(Evaluate(s, static_cast<float>(i) / steps));
+        // The control point itself, not the curve at t = 1, so the path passes through it
+        // exactly whatever the rounding.
+        samples_.push_back(points_[s + 1]);
+    }
+}
+
+void Spline::UpdateDistances() const {
+    const SceneObject& o = Object();
+    if (distancesValid_ && distancesVersion_ == o.TransformVersion()) return;
+    distances_.resize(samples_.size());
+    float sum = 0;
+    Vector3 previous;
+    for (size_t i = 0; i < samples_.size(); ++i) {
+        Vector3 world = o.TransformPoint(samples_[i]);
+        if (i > 0) sum += Vector3::Distance(previous, world);
+        distances_[i] = sum;
+        previous = world;
+    }
+    distancesVersion_ = o.TransformVersion();
+    distancesValid_ = true;
+}
+
+float Spline::Length() const {
+    if (samples_.size() < 2) return 0;
+    UpdateDistances();
+    return distances_.back();
+}
+
+size_t Spline::Locate(float distance, float& u) const {
+    // First sample at or beyond the distance; the span before it holds the point.
+    auto it = std::lower_bound(distances_.begin() + 1, distances_.end(), distance);
+    size_t i = std::min(static_cast<size_t>(it - distances_.begin()), distances_.size() - 1);
+    float span = distances_[i] - distances_[i - 1];
+    u = span > 0 ? Clamp01((distance - distances_[i - 1]) / span) : 0;
+    return i;
+}
+
+Vector3 Spline::PointAt(float fraction) const {
+    if (samples_.empty()) return Object().Position();
+    if (samples_.size() == 1) return Object().TransformPoint(samples_[0]);
+    float length = Length();
+    if (length <= 0) return Object().TransformPoint(samples_[0]);
+    float u = 0;
+    size_t i = Locate(Clamp01(fraction) * length, u);
+    return Object().TransformPoint(samples_[i - 1] + (samples_[i] - samples_[i - 1]) * u);
+}
+
+Quaternion Spline::RotationAt(float fraction) const {
+    float length = Length();
+    if (length <= 0) return Object().Rotation();
+    float u = 0;
+    size_t i = Locate(Clamp01(fraction) * length, u);
+    // The span holding the point gives the tangent; zero-length spans (repeated control
+    // points) are skipped towards the end, then towards the start.
+    size_t j = i;
+    while (j + 1 < samples_.size() && distances_[j] - distances_[j - 1] <= 0)
+        ++j;
+    while (j > 1 && distances_[j] - distances_[j - 1] <= 0)
+        --j;
+    const SceneObject& o = Object();
+    Vector3 tangent = o.TransformPoint(samples_[j]) - o.TransformPoint(samples_[j - 1]);
+    if (tangent.SqrLength() <= 0) return o.Rotation();
+    return Quaternion::LookRotation(tangent);
+}
+
+}  // namespace outpost

@@ -1,0 +1,55 @@
+#pragma once
+
+// A path through control points in its object's local space: Catmull-Rom through the points
+// (straight segments with fewer than three), walked by arc length, so equal fractions of the
+// length are equal distances along the path. Lengths and distances are in world units, as
+// whatever travels the path moves in the world.
+//
+// The curve is sampled once when the points change; the world-space distance table is
+// rebuilt lazily when the object's transform has changed since the last query. A query is a
+// binary search over the samples.
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "platform/Math.h"
+#include "platform/Scene.h"
+
+namespace outpost {
+
+class Spline final : public Component {
+public:
+    // Samples per curved segment: fine enough that the polyline is within a few thousandths
+    // of the curve for the short paths of a level.
+    static constexpr int SAMPLES_PER_SEGMENT = 32;
+
+    // Replaces the control points (local space) and samples the path again. Repeated
+    // consecutive points are dropped.
+    void SetPoints(std::vector<Vector3> points);
+    const std::vector<Vector3>& Points() const { return points_; }
+
+    // Arc length in world units (0 with fewer than two points).
+    float Length() const;
+    // World-space point at a fraction of the length, clamped to 0..1 (so it stops at the
+    // ends). Without points: the object's position.
+    Vector3 PointAt(float fraction) const;
+    // World-space facing along the path at a fraction of the length (clamped): forward is
+    // the tangent, up as close to world up as the tangent allows.
+    Quaternion RotationAt(float fraction) const;
+
+private:
+    Vector3 Evaluate(size_t segment, float t) const;
+    void UpdateDistances() const;
+    // Index i of the sample span [i - 1, i] holding distance d, and the share of d in it.
+    size_t Locate(float distance, float& u) const;
+
+    std::vector<Vector3> points_;
+    std::vector<Vector3> samples_;  // local space
+    // World-space arc length up to each sample, valid for `distancesVersion_`.
+    mutable std::vector<float> distances_;
+    mutable uint64_t distancesVersion_ = 0;
+    mutable bool distancesValid_ = false;
+};
+
+}  // namespace outpost
