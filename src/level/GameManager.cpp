@@ -16,14 +16,11 @@
 #include "platform/Navigation.h"
 #include "platform/Physics.h"
 #include "platform/Services.h"
+#include "presentation/CameraController.h"
 
 // The greenhouse and the lab worker are parts of the base that come later. Until their classes
 // are part of the build no object can carry them, so the steps that talk to them are left out
 // and the references they would fill stay none.
-#if __has_include("presentation/CameraController.h")
-#include "presentation/CameraController.h"
-#define OUTPOST_HAS_CAMERA 1
-#endif
 #if __has_include("workforce/Greenhouse.h")
 #include "workforce/Greenhouse.h"
 #define OUTPOST_HAS_GREENHOUSE 1

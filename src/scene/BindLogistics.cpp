@@ -1,0 +1,37 @@
+// Binders of items, the avatar and its backpack.
+
+#include "logistics/Backpack.h"
+#include "logistics/PlayerController.h"
+#include "logistics/Resource.h"
+#include "scene/ComponentBinders.h"
+#include "scene/FieldReader.h"
+
+namespace outpost {
+
+void BindLogisticsComponents(ComponentBinders& binders) {
+    binders.Add("Resource", [](SceneObject& o, FieldReader& f) -> Component* {
+        auto* c = o.AddComponent<Resource>();
+        f.Enum("resourceType", c->resourceType);
+        f.Bool("canTrigger", c->canTrigger);
+        return c;
+    });
+    binders.Add("PlayerController", [](SceneObject& o, FieldReader& f) -> Component* {
+        auto* c = o.AddComponent<PlayerController>();
+        f.Reference("gyroscooter", c->gyroscooter);
+        f.Reference("board", c->board);
+        f.Reference("ironMan1", c->ironMan1);
+        f.Reference("ironMan2", c->ironMan2);
+        f.Reference("ironMan3", c->ironMan3);
+        f.Reference("ironMan4", c->ironMan4);
+        f.Reference("ironMan5", c->ironMan5);
+        f.Reference("ironMan6", c->ironMan6);
+        f.Reference("gyroscooterCircle1", c->gyroscooterCircle1);
+        f.Reference("gyroscooterCircle2", c->gyroscooterCircle2);
+        f.Reference("boardCircle1", c->boardCircle1);
+        f.Reference("boardCircle2", c->boardCircle2);
+        return c;
+    });
+    binders.AddPlain<Backpack>("Backpack");
+}
+
+}  // namespace outpost
