@@ -1,5 +1,6 @@
 #include "platform/Routine.h"
 
+#include <algorithm>
 #include <cassert>
 #include <cstdio>
 #include <exception>
@@ -189,10 +190,10 @@ void RoutineScheduler::Suspend(std::coroutine_handle<> leaf, WaitKind kind, doub
     s.waitFrame = frame_;
     switch (kind) {
         case WaitKind::GameTime:
-            gameTimed_.push({gameTime_ + value, seq_++, index, s.generation});
+            gameTimed_.Push({gameTime_ + value, seq_++, index, s.generation});
             break;
         case WaitKind::RealTime:
-            realTimed_.push({realTime_ + value, seq_++, index, s.generation});
+            realTimed_.Push({realTime_ + value, seq_++, index, s.generation});
             break;
         case WaitKind::Frame:
             frameWaits_.push_back({index, s.generation});
@@ -210,28 +211,64 @@ void RoutineScheduler::Suspend(std::coroutine_handle<> leaf, WaitKind kind, doub
     }
 }
 
-void RoutineScheduler::ResumeTimed(TimedQueue& queue, double now) {
-    WaitKind kind = &queue == &gameTimed_ ? WaitKind::GameTime : WaitKind::RealTime;
-    deferred_.clear();
-    while (!queue.empty() && queue.top().due <= now) {
-        TimedEntry e = queue.top();
-        queue.pop();
-        if (!Valid(e.index, e.generation) || slots_[e.index].wait != kind) continue;
-        // Never in the frame the wait began, even for a zero wait.
-        if (slots_[e.index].waitFrame >= frame_) {
-            deferred_.push_back(e);
-            continue;
-        }
-        Run(e.index);
+void RoutineScheduler::TimerWheel::Push(const TimedEntry& e) {
+    int64_t bucket = std::max(BucketOf(e.due), cursor_);
+    if (bucket >= cursor_ + static_cast<int64_t>(kBuckets)) {
+        far_.push(e);
+    } else {
+        buckets_[static_cast<size_t>(bucket) % kBuckets].push_back(e);
     }
-    for (const TimedEntry& e : deferred_)
-        queue.push(e);
+}
+
+template <typename F>
+void RoutineScheduler::TimerWheel::PopDue(double now, F&& run) {
+    int64_t target = BucketOf(now);
+    if (target < cursor_) target = cursor_;
+    // Every entry in the wheel lies in [cursor_, cursor_ + kBuckets), so at most one lap.
+    int64_t last = std::min(target, cursor_ + static_cast<int64_t>(kBuckets) - 1);
+    for (int64_t b = cursor_; b <= last; ++b) {
+        auto& bucket = buckets_[static_cast<size_t>(b) % kBuckets];
+        if (bucket.empty()) continue;
+        scratch_.clear();
+        scratch_.swap(bucket);
+        // Entries queued while this runs go into `bucket` again (or later ones).
+        for (const TimedEntry& e : scratch_) {
+            if (e.due > now) {
+                bucket.push_back(e);  // only in the target bucket: due later this bucket
+            } else if (!run(e)) {
+                kept_.push_back(e);
+            }
+        }
+    }
+    cursor_ = target;
+    // Held back for a frame: they wait in the cursor's bucket, which the next pass reads.
+    for (const TimedEntry& e : kept_)
+        Push(e);
+    kept_.clear();
+    // Waits from beyond the horizon: run the due ones, move the near ones into the wheel.
+    while (!far_.empty()) {
+        TimedEntry e = far_.top();
+        if (BucketOf(e.due) >= cursor_ + static_cast<int64_t>(kBuckets)) break;
+        far_.pop();
+        if (e.due <= now && run(e)) continue;
+        Push(e);  // near now, or held back for a frame
+    }
+}
+
+void RoutineScheduler::ResumeTimed(TimerWheel& wheel, WaitKind kind, double now) {
+    wheel.PopDue(now, [&](const TimedEntry& e) {
+        if (!Valid(e.index, e.generation) || slots_[e.index].wait != kind) return true;  // stale
+        // Never in the frame the wait began, even for a zero wait.
+        if (slots_[e.index].waitFrame >= frame_) return false;
+        Run(e.index);
+        return true;
+    });
 }
 
 void RoutineScheduler::ResumeFrame(uint64_t frame, double gameTime, double realTime) {
     SetClocks(frame, gameTime, realTime);
-    ResumeTimed(gameTimed_, gameTime);
-    ResumeTimed(realTimed_, realTime);
+    ResumeTimed(gameTimed_, WaitKind::GameTime, gameTime);
+    ResumeTimed(realTimed_, WaitKind::RealTime, realTime);
 
     frameWaitsNext_.clear();
     std::swap(frameWaits_, frameWaitsNext_);

@@ -21,6 +21,7 @@
 // routine: its frame is destroyed (locals run their destructors) and it never resumes.
 // A routine that stops itself keeps running until its next suspension.
 
+#include <cmath>
 #include <coroutine>
 #include <cstdint>
 #include <functional>
@@ -193,8 +194,30 @@ private:
     struct FrameEntry {
         uint32_t index, generation;
     };
-    using TimedQueue =
-        std::priority_queue<TimedEntry, std::vector<TimedEntry>, std::greater<TimedEntry>>;
+    // Timed waits sit in a wheel of buckets of 1/64 s, so queuing one and resuming one cost
+    // the same however many wait; waits beyond the wheel's horizon (64 s) wait in a heap and
+    // move into the wheel as their time comes near. Within a frame, due waits resume bucket by
+    // bucket and, within a bucket, in the order they began.
+    class TimerWheel {
+    public:
+        static constexpr int kBucketsPerSecond = 64;
+        static constexpr size_t kBuckets = 4096;
+        TimerWheel() : buckets_(kBuckets) {}
+        void Push(const TimedEntry& e);
+        // Calls run(entry) for every entry due at `now`; run returns false to keep the entry
+        // waiting (it began this frame).
+        template <typename F>
+        void PopDue(double now, F&& run);
+
+    private:
+        static int64_t BucketOf(double due) {
+            return static_cast<int64_t>(std::floor(due * kBucketsPerSecond));
+        }
+        std::vector<std::vector<TimedEntry>> buckets_;
+        std::vector<TimedEntry> scratch_, kept_;
+        std::priority_queue<TimedEntry, std::vector<TimedEntry>, std::greater<TimedEntry>> far_;
+        int64_t cursor_ = 0;
+    };
 
     void Run(uint32_t index);
     void Finish(uint32_t index);
@@ -202,13 +225,12 @@ private:
         return index < slots_.size() && slots_[index].live &&
                slots_[index].generation == generation;
     }
-    void ResumeTimed(TimedQueue& queue, double now);
+    void ResumeTimed(TimerWheel& wheel, WaitKind kind, double now);
 
     std::vector<Slot> slots_;
     std::vector<uint32_t> free_;
-    TimedQueue gameTimed_, realTimed_;
+    TimerWheel gameTimed_, realTimed_;
     std::vector<FrameEntry> frameWaits_, frameWaitsNext_, endOfFrame_, endOfFrameNext_;
-    std::vector<TimedEntry> deferred_;
     uint64_t seq_ = 0;
     uint64_t frame_ = 0;
     double gameTime_ = 0, realTime_ = 0;

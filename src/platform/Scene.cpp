@@ -456,40 +456,42 @@ void Scene::DestroyNow(SceneObject* object) {
 }
 
 void Scene::FlushDestroys() {
-    if (destroyQueue_.empty() && componentDestroyQueue_.empty()) return;
+    // Callbacks may destroy more; loop until nothing is left to remove.
+    while (!destroyQueue_.empty() || !componentDestroyQueue_.empty()) {
+        std::vector<Component*> components;
+        components.swap(componentDestroyQueue_);
+        std::vector<SceneObject*> objects;
+        objects.swap(destroyQueue_);
 
-    // Components first: OnDestroy, then out of their object.
-    while (!componentDestroyQueue_.empty()) {
-        std::vector<Component*> queue;
-        queue.swap(componentDestroyQueue_);
-        for (Component* c : queue)
+        for (Component* c : components)
             NotifyDestroy(c);
-        for (Component* c : queue) {
+        for (SceneObject* o : objects)
+            DestroyNow(o);
+
+        std::erase_if(tickers_, [](Component* c) { return c->destroyed_; });
+        std::erase_if(startQueue_, [](Component* c) { return c->destroyed_; });
+        for (Component* c : components) {
             SceneObject* o = c->object_;
             if (o->destroyed_) continue;  // goes with its object below
-            std::erase(tickers_, c);
-            std::erase(startQueue_, c);
-            auto& list = o->components_;
-            list.erase(std::remove_if(list.begin(), list.end(),
-                                      [c](const auto& p) { return p.get() == c; }),
-                       list.end());
+            std::erase_if(o->components_, [c](const auto& p) { return p.get() == c; });
+        }
+
+        // One pass over each list that lost entries, however many objects go at once.
+        std::vector<SceneObject*> parents;
+        for (SceneObject* o : objects) {
+            if (o->parent_ && !o->parent_->destroyed_) parents.push_back(o->parent_);
+        }
+        std::sort(parents.begin(), parents.end());
+        parents.erase(std::unique(parents.begin(), parents.end()), parents.end());
+        for (SceneObject* p : parents) {
+            std::erase_if(p->children_, [](SceneObject* c) { return c->destroyed_; });
+        }
+        std::erase_if(roots_, [](SceneObject* r) { return r->destroyed_; });
+        if (!objects.empty()) {
+            std::erase_if(objects_,
+                          [](const std::unique_ptr<SceneObject>& o) { return o->destroyed_; });
         }
     }
-
-    while (!destroyQueue_.empty()) {
-        std::vector<SceneObject*> queue;
-        queue.swap(destroyQueue_);
-        for (SceneObject* o : queue)
-            DestroyNow(o);
-        for (SceneObject* o : queue) {
-            auto& list = o->parent_ && !o->parent_->destroyed_ ? o->parent_->children_ : roots_;
-            list.erase(std::remove(list.begin(), list.end(), o), list.end());
-        }
-    }
-
-    std::erase_if(tickers_, [](Component* c) { return c->destroyed_; });
-    std::erase_if(startQueue_, [](Component* c) { return c->destroyed_; });
-    std::erase_if(objects_, [](const std::unique_ptr<SceneObject>& o) { return o->destroyed_; });
 }
 
 void Scene::DestroyAll() {

@@ -238,3 +238,38 @@ TEST_F(RoutineTest, InactiveComponentStartsNoRoutine) {
 }
 
 }  // namespace
+
+namespace {
+
+// Many waits of mixed lengths, some beyond the timer wheel's horizon and some zero, resume
+// exactly in the first frame they are due, whatever else waits beside them.
+TEST(RoutineTimingTest, MixedWaitsResumeInTheirFirstDueFrame) {
+    Services services;
+    Scene scene(services);
+    auto* host = scene.CreateObject("h")->AddComponent<Host>();
+    const float kStep = 0.1f;
+    const float waits[] = {0.0f, 0.05f, 0.1f, 0.35f, 1.0f, 7.5f, 63.9f, 64.2f, 100.0f, 200.05f};
+    std::vector<int> resumedAt(std::size(waits), -1);
+    int frame = 0;
+    auto waiter = [&](size_t i) -> Routine {
+        co_await Wait::Seconds(waits[i]);
+        resumedAt[i] = frame;
+    };
+    for (size_t i = 0; i < std::size(waits); ++i) host->StartRoutine(waiter(i));
+    while (frame < 2100) {
+        ++frame;
+        scene.Frame(kStep);
+    }
+    for (size_t i = 0; i < std::size(waits); ++i) {
+        // The first frame whose accumulated game time reaches the wait (at least frame 1).
+        double t = 0;
+        int expected = 0;
+        do {
+            ++expected;
+            t += kStep;
+        } while (t < waits[i] && expected < 5000);
+        EXPECT_EQ(resumedAt[i], expected) << "wait " << waits[i];
+    }
+}
+
+}  // namespace
