@@ -90,6 +90,9 @@ private:
                 settings->hp_max_val_human = HP_MAX;
                 cohorts = sc.CreateObject("cohorts", &root)->AddComponent<CohortManager>();
                 level = sc.CreateObject("level", &root)->AddComponent<GameManager>();
+                // The level controller wakes (it takes the plan) but does not start: its start
+                // runs the level, which these tests leave to the level's own tests.
+                level->SetEnabled(false);
                 progress = sc.CreateObject("data", &root)->AddComponent<DataManager>();
                 afk = sc.CreateObject("afk", &root)->AddComponent<AfkController>();
 
