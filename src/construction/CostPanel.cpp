@@ -1,0 +1,162 @@
+#include "construction/CostPanel.h"
+
+#include <algorithm>
+#include <string>
+
+#include "level/GameManager.h"
+#include "logistics/PlayerController.h"
+#include "platform/SpriteRenderer.h"
+#include "platform/TextLabel.h"
+
+// The factory is written alongside; until it exists no board can have one, and a factory
+// board divides by nothing.
+#if __has_include("logistics/Factory.h")
+#include "logistics/Factory.h"
+#define OUTPOST_HAS_FACTORY 1
+#else
+#define OUTPOST_HAS_FACTORY 0
+#endif
+
+namespace outpost {
+
+namespace {
+
+int At(const std::vector<int>& list, int k) {
+    return k >= 0 && k < static_cast<int>(list.size()) ? list[k] : 0;
+}
+
+void SetActive(SceneObject* o, bool active) {
+    if (o) o->SetActive(active);
+}
+
+}  // namespace
+
+float CostPanel::PopUpCurve(float t, float current) {
+    const float d = POP_UP_DELAY, h = POP_UP_HALF;
+    if (t < d) return current;
+    if (t < d + h) return 1 + (t - d) / h;
+    if (t < d + 2 * h) return 2 - (t - (d + h)) / h;
+    if (t < d + 3 * h) return 1 + (t - (d + 2 * h)) / h;
+    if (t < d + 4 * h) return 2 - (t - (d + 3 * h)) / h;
+    return 1;
+}
+
+float CostPanel::DistanceScale(float d, float distDelta) {
+    return std::clamp(1.5f - d / distDelta, 0.5f, 1.0f);
+}
+
+int CostPanel::RowCount() const {
+    SceneObject* root = Root();
+    if (!root) return 0;
+    const int rows = static_cast<int>(root->ChildCount()) - FIRST_ROW - (isRV ? 1 : 0);
+    return std::max(rows, 0);
+}
+
+void CostPanel::Start() {
+    Init();
+    distDelta = isRV ? DIST_DELTA_RV : DIST_DELTA;
+}
+
+void CostPanel::Init() {
+    if (inited) return;
+    inited = true;
+    SceneObject* root = Root();
+    if (!root) return;
+    for (size_t i = FIRST_ROW; i < root->ChildCount(); ++i) {
+        SceneObject* row = root->Child(i);
+        SceneObject* label = row->Child(0);
+        SceneObject* icon = row->Child(1);
+        TextList.push_back(label ? label->GetComponent<TextLabel>() : nullptr);
+        SpriteList.push_back(icon ? icon->GetComponent<SpriteRenderer>() : nullptr);
+    }
+}
+
+void CostPanel::Recalculate(const std::vector<int>& resourceCount,
+                            const std::vector<int>& maxRresourceCount) {
+    Init();
+    resourceTypes.clear();
+    // A factory board lists what the factory needs, even while its stock of it is empty.
+    const std::vector<int>& listing = isFactory ? maxRresourceCount : resourceCount;
+    for (int k = 0; k < static_cast<int>(listing.size()); ++k) {
+        if (listing[k] > 0) resourceTypes.push_back(k);
+    }
+
+    SceneObject* root = Root();
+    if (!root) return;
+    const int rows = RowCount();
+    for (int r = 0; r < rows; ++r)
+        SetActive(root->Child(FIRST_ROW + r), false);
+
+    int divisor = 0;
+#if OUTPOST_HAS_FACTORY
+    if (isFactory) {
+        if (const Factory* f = factory.Get()) divisor = f->factory_produses_items_per_resource;
+    }
+#endif
+    const GameManager* gm = GameManager::instance.Get();
+    const int n = static_cast<int>(resourceTypes.size());
+    // Rows are never created: a board shows at most as many kinds as it has rows.
+    for (int i = 0; i < n && i < rows; ++i) {
+        const int k = resourceTypes[i];
+        if (TextLabel* label = TextList[i].Get()) {
+            if (isFactory) {
+                const int q = divisor != 0 ? At(resourceCount, k) / divisor : 0;
+                label->text = std::to_string(q) + "/" + std::to_string(maxRresourceCount[k]);
+            } else if (isRV) {
+                label->text = "+" + std::to_string(At(resourceCount, k));
+            } else {
+                label->text = std::to_string(At(resourceCount, k));
+            }
+        }
+        SetActive(root->Child(FIRST_ROW + i), true);
+        if (SpriteRenderer* icon = SpriteList[i].Get()) {
+            if (gm && k < static_cast<int>(gm->ResourceSprites.size()))
+                icon->sprite = gm->ResourceSprites[k];
+        }
+    }
+
+    const float width = isFactory ? PLATE_WIDTH_FACTORY : PLATE_WIDTH;
+    const float height = ROW_HEIGHT * n + PLATE_BASE_HEIGHT;
+    if (SceneObject* plate = root->Child(0)) {
+        if (SpriteRenderer* sprite = plate->GetComponent<SpriteRenderer>())
+            sprite->size = {width, height + (isRV ? PLATE_EXTRA_HEIGHT_RV : 0)};
+        // The plate grows upward from the board's foot, so its centre rises half a row per row.
+        plate->SetLocalPosition({0, 0.3f * n + 0.3f + (isRV ? PLATE_EXTRA_RAISE_RV : 0), 0});
+        if (isRocket) {
+            SceneObject* second = plate->Child(0);
+            if (SpriteRenderer* sprite = second ? second->GetComponent<SpriteRenderer>() : nullptr)
+                sprite->size = {width, height};
+        }
+    }
+    // The depot's extra element sits above the rows.
+    if (isRV && root->ChildCount() > 0) {
+        root->Child(root->ChildCount() - 1)->SetLocalPosition({0, 0.3f * (n - 2) + 2, 0});
+    }
+}
+
+void CostPanel::PopUp() {
+    if (popUpAnimShowed) return;
+    popUpAnimShowed = true;
+    popUpBool = true;
+    popUpFloat1 = 0;
+}
+
+void CostPanel::Tick() {
+    if (popUpBool) {
+        popUpFloat1 += GetScene().GetTime().deltaTime;
+        if (popUpFloat1 < POP_UP_END) {
+            popUpFloat = PopUpCurve(popUpFloat1, popUpFloat);
+        } else {
+            popUpFloat = 1;
+            popUpBool = false;
+        }
+    }
+
+    SceneObject* root = Root();
+    const PlayerController* player = PlayerController::instance.Get();
+    if (!root || !player) return;
+    const float d = Vector3::Distance(Object().Position(), player->Object().Position());
+    root->SetLocalScale(Vector3::One() * (popUpFloat * DistanceScale(d, distDelta)));
+}
+
+}  // namespace outpost
