@@ -445,6 +445,9 @@ void Building::OnContactExit(TriggerVolume& other) {
 }
 
 void Building::Deliver() {
+    // A site activated by a contact handler hears contacts in that physics step, before its
+    // start: it knows no needs yet.
+    if (NEED_RESOURCES.empty()) return;
     // The player unloads by standing still: nothing goes while the finger steers.
     const Input* input = Svc().input;
     if ((input && input->TouchHeld()) || CameraBusy() || timerToUpgrade || AdShowing()) return;

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "construction/Building.h"
+#include "construction/CostPanel.h"
 #include "data/CohortManager.h"
 #include "data/DataManager.h"
 #include "data/GameSettings.h"
@@ -28,6 +29,7 @@
 #include "platform/Random.h"
 #include "platform/Scene.h"
 #include "platform/Services.h"
+#include "presentation/CameraController.h"
 #include "presentation/UIManager.h"
 
 namespace outpost::testing {
@@ -135,8 +137,14 @@ protected:
         return o;
     }
 
-    // A site of `kind` at `position` with `slots` slots 2 units apart along x, each anchor 1
-    // unit above its slot; its volume is a 4-unit box per level step.
+    // A camera rig, for the tests of its `busy` gate.
+    CameraController* AddCamera() {
+        return scene->CreateObject("camera")->AddComponent<CameraController>();
+    }
+
+    // A site of `kind` at `position` with `slots` slots 2 units apart along x, each anchor at
+    // `anchorOffset` from its slot and a cost panel on child 1; its volume grows by a unit
+    // along x per level step.
     Building* AddSite(BuildingType kind, Vector3 position, int slots,
                       const std::function<void(Building&)>& configure = {}) {
         ObjectTemplate tmpl{
@@ -150,9 +158,9 @@ protected:
                     slot->SetLocalPosition({2.0f * static_cast<float>(i), 0, 0});
                     s.CreateObject("built", slot);
                     s.CreateObject("placeholder", slot);
-                    s.CreateObject("anchor", slot)->SetLocalPosition({0, 1, 0});
+                    s.CreateObject("anchor", slot)->SetLocalPosition(anchorOffset);
                 }
-                s.CreateObject("costPanel", &root);
+                s.CreateObject("costPanel", &root)->AddComponent<CostPanel>();
                 auto* site = root.AddComponent<Building>();
                 site->buildingType = kind;
                 for (int i = 0; i < std::max(slots, 2); ++i) {
@@ -163,6 +171,8 @@ protected:
             }};
         return scene->Instantiate(tmpl)->GetComponent<Building>();
     }
+
+    Vector3 anchorOffset{0, 1, 0};
 
     MemoryStore store;
     FakeHost host;

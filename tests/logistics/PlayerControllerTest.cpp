@@ -188,6 +188,18 @@ INSTANTIATE_TEST_SUITE_P(
                  [](GameManager& gm, UIManager&, DataManager&) { gm.gameStarted = false; }, true}),
     [](const auto& p) { return std::string(p.param.name); });
 
+TEST_F(PlayerControllerTest, ACameraVisitHoldsTheAvatarButNotItsRunAnimation) {
+    CameraController* camera = AddCamera();
+    agent->acceleration = 1000;
+    Run();
+    camera->busy = true;
+    const Vector3 before = avatar->Position();
+    Drag({FULL, 0}, 10);
+    EXPECT_NEAR(Vector3::GroundDistance(avatar->Position(), before), 0, 1e-3f);
+    EXPECT_EQ(player->animStateRun, 1.0f);
+    EXPECT_EQ(animator->GetFloat("speed"), 1.0f);
+}
+
 TEST_F(PlayerControllerTest, AStartedDragResumesWhenTheGateOpens) {
     agent->acceleration = 1000;
     ui->settingsOpened = true;

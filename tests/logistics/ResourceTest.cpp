@@ -142,6 +142,20 @@ TEST_F(ResourceTest, TouchingThePickableItemTakesItOnce) {
     EXPECT_EQ(Carried(ResourceType::oil), 1);
 }
 
+TEST_F(ResourceTest, NothingIsTakenDuringACameraVisit) {
+    CameraController* camera = AddCamera();
+    Run();
+    camera->busy = true;
+    Resource* item = AddItem(ResourceType::oil, {0, 0, 0.3f});
+    Run(3);
+    EXPECT_FALSE(item->collected);
+    item->Transfer();
+    EXPECT_FALSE(item->collected);
+    camera->busy = false;
+    Run();
+    EXPECT_TRUE(item->collected);
+}
+
 // ---- flights ----
 
 TEST_F(ResourceTest, FlightToTheBackpackMovesAtTwentyUnitsPerSecondAndLandsOnTheStack) {
