@@ -29,6 +29,21 @@
 #include "workforce/HumanLab.h"
 #define OUTPOST_HAS_HUMAN_LAB 1
 #endif
+// Who heads for the rocket at the level end: workers, couriers and the depot, when their
+// classes are part of the build.
+#if __has_include("workforce/Human.h")
+#include "workforce/Human.h"
+#define OUTPOST_HAS_HUMAN 1
+#endif
+#if __has_include("workforce/Courier.h")
+#include "workforce/Courier.h"
+#define OUTPOST_HAS_COURIER 1
+#endif
+#if __has_include("ads/RV_Resources.h")
+#include "ads/RV_Resources.h"
+#define OUTPOST_HAS_RV_RESOURCES 1
+#endif
+#include "logistics/Backpack.h"
 
 namespace outpost {
 
@@ -499,6 +514,165 @@ Routine GameManager::LabStartRoutine() {
     if (SceneObject* lab = Lab.Get()) lab->SetActive(true);
 #endif
     co_return;
+}
+
+// ---- the level end ----
+
+namespace {
+
+// The launch: the avatar's walk to the rocket, how close counts as arrived, the door swings
+// (local Euler degrees), the lift-off and the camera shake.
+constexpr float ROCKET_WALK_SPEED = 5;
+constexpr float ROCKET_ARRIVAL_DISTANCE = 1;
+constexpr float DOOR_CLOSED_FROM = 93.4f;
+constexpr float DOOR2_OPEN = 93.33f;
+constexpr float DOOR3_OPEN = 87.03f;
+constexpr float DOOR4_OPEN = -93.66f;
+constexpr float LIFT_OFF_SECONDS = 3;
+// The rocket's smooth rise is stretched over this many seconds, of which the lift-off shows
+// the first three: it leaves the pad slowly (0.52 units).
+constexpr float LIFT_OFF_CURVE_SECONDS = 15;
+constexpr float LIFT_OFF_HEIGHT = 5;
+constexpr float LEVEL_END_SHAKE = 0.2f;
+
+}  // namespace
+
+void GameManager::ToTheRocket() {
+    // The rocket leaves once per level.
+    if (gameEnded) return;
+    gameEnded = true;
+
+    for (size_t k = 0; k < ALL_BUILDINGS.size(); ++k) {
+        SceneObject* o = ALL_BUILDINGS[k].Get();
+        if (!o) continue;
+        if (Building* site = o->GetComponent<Building>()) site->SetEnabled(false);
+        if (k == Index(BuildingType::lab) || k == Index(BuildingType::rocket_storeage))
+            o->SetActive(false);
+    }
+
+    // Copied: each one leaves its list on its own once it reaches the rocket.
+#ifdef OUTPOST_HAS_HUMAN
+    const std::vector<Ref<Human>> workers = HumanList;
+    for (const Ref<Human>& worker : workers) {
+        if (Human* h = worker.Get()) h->RunToRocket();
+    }
+#endif
+#ifdef OUTPOST_HAS_COURIER
+    const std::vector<Ref<Courier>> couriers = CourierList;
+    for (const Ref<Courier>& courier : couriers) {
+        if (Courier* c = courier.Get()) c->ToTheRocket();
+    }
+#endif
+#ifdef OUTPOST_HAS_RV_RESOURCES
+    if (RV_Resources* depot = RV_Resources::instance.Get();
+        depot && depot->Object().ActiveInHierarchy())
+        depot->ToTheRocket();
+#endif
+#ifdef OUTPOST_HAS_HUMAN_LAB
+    if (HumanLab* worker = humanLab.Get()) worker->RunToRocket();
+#endif
+    if (CameraController* camera = CameraController::instance.Get()) camera->Shake(LEVEL_END_SHAKE);
+
+    StartRoutine(RocketLaunch());
+
+    if (PlayerController* player = PlayerController::instance.Get()) {
+        if (NavAgent* agent = player->agent.Get()) {
+            agent->speed = ROCKET_WALK_SPEED;
+            agent->isStopped = false;
+            if (SceneObject* end = RocketEndPos.Get()) agent->SetDestination(end->Position());
+        }
+        if (Animator* animator = player->animator.Get()) animator->SetFloat("speed", 1);
+    }
+}
+
+Routine GameManager::RocketLaunch() {
+    // The next planet is saved before anything waits: a quit during the launch resumes there.
+    if (Data_Progress* data = Progress()) {
+        data->level += 1;
+        if (DataManager* dm = DataManager::instance.Get()) dm->ResetLevel();
+    }
+    if (GameSettings* gs = Settings()) gs->SaveData();
+    if (Backpack* backpack = Backpack::instance.Get()) backpack->Object().SetActive(false);
+
+    const auto avatarAway = [this] {
+        PlayerController* player = PlayerController::instance.Get();
+        SceneObject* end = RocketEndPos.Get();
+        return player && end &&
+               Vector3::Distance(player->Object().Position(), end->Position()) >
+                   ROCKET_ARRIVAL_DISTANCE;
+    };
+    co_await Wait::While(avatarAway);
+
+    if (PlayerController* player = PlayerController::instance.Get()) {
+        if (SceneObject* model = player->Object().Child(1)) model->SetActive(false);
+        for (const Ref<SceneObject>* vehicle :
+             {&player->gyroscooter, &player->board, &player->ironMan1, &player->ironMan2,
+              &player->ironMan3, &player->ironMan4, &player->ironMan5, &player->ironMan6}) {
+            if (SceneObject* o = vehicle->Get()) o->SetActive(false);
+        }
+    }
+
+    // A worker or courier that is gone without leaving its list counts as gone. Without their
+    // classes in the build nobody can be on the lists.
+#ifdef OUTPOST_HAS_HUMAN
+    co_await Wait::While([this] {
+        return std::any_of(HumanList.begin(), HumanList.end(),
+                           [](const Ref<Human>& h) { return static_cast<bool>(h); });
+    });
+#endif
+#ifdef OUTPOST_HAS_COURIER
+    co_await Wait::While([this] {
+        return std::any_of(CourierList.begin(), CourierList.end(),
+                           [](const Ref<Courier>& c) { return static_cast<bool>(c); });
+    });
+#endif
+#ifdef OUTPOST_HAS_HUMAN_LAB
+    co_await Wait::While([this] { return static_cast<bool>(humanLab); });
+#endif
+
+    float t = 0;
+    while (t < 1) {
+        t += GetScene().GetTime().deltaTime;
+        if (SceneObject* door = Door.Get())
+            door->SetLocalEulerAngles({0, SmoothStep(DOOR_CLOSED_FROM, 0, t), 0});
+        co_await Wait::NextFrame();
+    }
+    if (SceneObject* door = Door.Get()) door->SetLocalEulerAngles(Vector3::Zero());
+
+    t = 0;
+    while (t < 1) {
+        t += GetScene().GetTime().deltaTime;
+        if (SceneObject* door = Door2.Get())
+            door->SetLocalEulerAngles({SmoothStep(0, DOOR2_OPEN, t), 0, 0});
+        if (SceneObject* door = Door3.Get())
+            door->SetLocalEulerAngles({0, 0, SmoothStep(0, DOOR3_OPEN, t)});
+        if (SceneObject* door = Door4.Get())
+            door->SetLocalEulerAngles({SmoothStep(0, DOOR4_OPEN, t), 0, 0});
+        co_await Wait::NextFrame();
+    }
+
+    if (SceneObject* smoke = FX_Smoke.Get()) smoke->SetActive(true);
+
+    t = 0;
+    while (t < LIFT_OFF_SECONDS) {
+        t += GetScene().GetTime().deltaTime;
+        const Data_Progress* data = Progress();
+        if (data && data->vibro) {
+            if (Haptics* haptics = Svc().haptics) haptics->LightPulse();
+        }
+        if (SceneObject* rocket = Rocket.Get())
+            rocket->SetLocalPosition(
+                {0, SmoothStep(0, LIFT_OFF_HEIGHT, t / LIFT_OFF_CURVE_SECONDS), 0});
+        co_await Wait::NextFrame();
+    }
+
+    // `level` already names the next planet, so the finished one reports as level + 1.
+    if (Analytics* analytics = Svc().analytics) {
+        const Data_Progress* data = Progress();
+        analytics->ProgressionEvent(Analytics::Status::Complete,
+                                    ProgressionText(data ? data->level : 0));
+    }
+    Replay();
 }
 
 void GameManager::Replay() {

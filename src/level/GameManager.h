@@ -206,6 +206,9 @@ public:
     void CheckLabUpgrades(LabItems item);
     // Starts the lab on this planet: the lab worker walks to its place, then the lab shows.
     void LabStart();
+    // Ends the level: every hand-over stops, everyone walks to the rocket, the next planet is
+    // saved and the launch reloads the scene. Called by the rocket storage once it is loaded.
+    void ToTheRocket();
     // Loads the level scene anew.
     void Replay();
 
@@ -224,6 +227,8 @@ public:
 private:
     Routine StartingAnim();
     Routine LabStartRoutine();
+    // Doors, smoke, lift-off, then the next planet.
+    Routine RocketLaunch();
     // The scene's references, or the registered instances when the scene leaves them empty.
     GameSettings* Settings() const;
     CohortManager* Cohorts() const;
