@@ -425,7 +425,7 @@ void Building::CheckSolar() {
         Engine* engine = slot ? slot->GetComponent<Engine>() : nullptr;
         if (!engine) continue;
         auto held = std::find_if(f->engines.begin(), f->engines.end(),
-                                 [&](const auto& e) { return &*e == engine; });
+                                 [&](const Ref<Engine>& e) { return e.Get() == engine; });
         if (held != f->engines.end()) continue;
         f->engines.push_back(engine);
         f->RecalculateSpeed();

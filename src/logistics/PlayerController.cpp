@@ -1,6 +1,7 @@
 #include "logistics/PlayerController.h"
 
 #include <initializer_list>
+#include <vector>
 
 #include "data/CohortManager.h"
 #include "data/DataManager.h"
@@ -65,6 +66,21 @@ bool SteeringHeld() {
 bool GameStarted() {
     GameManager* gm = GameManager::instance.Get();
     return gm && gm->gameStarted;
+}
+
+// Whether one of the avatar's volumes still touches `other`. The avatar carries more than one
+// (its own, and the one construction sites feel); leaving the greenhouse counts once the last
+// of them is out, so the glass does not flicker as they leave one after the other.
+bool StillTouching(const SceneObject& self, const TriggerVolume& other) {
+    if (other.IsDestroyed() || !other.IsActiveAndEnabled()) return false;
+    std::vector<TriggerVolume*> volumes;
+    self.GetComponents(volumes);
+    for (const SceneObject* child : self.Children())
+        child->GetComponents(volumes);
+    for (const TriggerVolume* v : volumes) {
+        if (v->IsActiveAndEnabled() && v->Overlaps(other)) return true;
+    }
+    return false;
 }
 
 void Show(const Ref<SceneObject>& o, bool shown) {
@@ -218,6 +234,7 @@ void PlayerController::OnContactStay(TriggerVolume& other) {
 
 void PlayerController::OnContactExit(TriggerVolume& other) {
     if (!other.Object().CompareTag("gh") || !isPlayerInGreenhouse) return;
+    if (StillTouching(Object(), other)) return;
     isPlayerInGreenhouse = false;
     if (GameManager* gm = GameManager::instance.Get()) gm->GreenHouse(false);
 }

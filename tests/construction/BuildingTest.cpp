@@ -9,8 +9,12 @@
 
 #include "construction/CostPanel.h"
 #include "construction/UpgradePanel.h"
+#include "logistics/Factory.h"
 #include "logistics/LogisticsScene.h"
 #include "platform/Json.h"
+#include "platform/MeshRenderer.h"
+#include "workforce/Engine.h"
+#include "workforce/Human.h"
 
 namespace outpost::testing {
 namespace {
@@ -315,6 +319,111 @@ TEST_F(BuildingTest, TintFollowsTheLevelOnUpgradableKinds) {
     EXPECT_EQ(greenhouse->mainMat->color, level->MainMaterialColors[2]);
     EXPECT_EQ(greenhouse->mainMat1->color, (Color{0, 0, 1, 0.5f}));
     EXPECT_EQ(rails->mainMat->color, Color::White());
+}
+
+// ---- workers and engines ----
+
+class WorkerTest : public BuildingTest {
+protected:
+    void SetUp() override {
+        BuildingTest::SetUp();
+        level->HumanPrefab =
+            std::make_shared<ObjectTemplate>(ObjectTemplate{"worker", [](SceneObject& root) {
+                                                                root.SetPosition({-10, 0, -10});
+                                                                root.AddComponent<NavAgent>();
+                                                                root.AddComponent<Animator>();
+                                                                root.AddComponent<Engine>()->speed =
+                                                                    0;
+                                                                root.AddComponent<Human>();
+                                                            }});
+        // Not running: the tests only look at what the sites attach to it.
+        SceneObject* o = scene->CreateObject("factory");
+        factory = o->AddComponent<Factory>();
+        o->SetActive(false);
+    }
+
+    // Each slot's built piece is a run platform with a renderer and a spark emitter.
+    Building* AddRunPanels(BuildingType kind) {
+        Building* site = AddSite(kind, {20, 0, 0}, 4, [&](Building& b) { b.factory = factory; });
+        for (int i = 0; i < 4; ++i) {
+            SceneObject* piece = Slot(site, i)->Child(0);
+            piece->AddComponent<MeshRenderer>();
+            scene->CreateObject("base", piece);
+            scene->CreateObject("sparks", piece);
+        }
+        return site;
+    }
+
+    std::vector<Human*> Workers() const {
+        std::vector<Human*> workers;
+        for (const Ref<Human>& h : level->HumanList)
+            workers.push_back(h.Get());
+        return workers;
+    }
+
+    Factory* factory = nullptr;
+};
+
+TEST_F(WorkerTest, ARestoredRunPanelSiteHasItsWorkersOnThePlatforms) {
+    LevelOf(BuildingType::runPanels2) = 3;
+    Building* site = AddRunPanels(BuildingType::runPanels2);
+    Run();
+    const std::vector<Human*> workers = Workers();
+    ASSERT_EQ(workers.size(), 3u);
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        SceneObject* piece = Slot(site, i)->Child(0);
+        // The second site's hunger slots start at 4.
+        EXPECT_EQ(workers[i]->num, 4 + i);
+        EXPECT_EQ(workers[i]->factory.Get(), factory);
+        EXPECT_EQ(workers[i]->RunPlatformMesh.Get(), piece->GetComponent<MeshRenderer>());
+        EXPECT_EQ(workers[i]->sparksCrator.Get(), piece->Child(1));
+        EXPECT_FLOAT_EQ(workers[i]->angle, 180);
+        ExpectNear(workers[i]->Object().Position(), piece->Position());
+    }
+}
+
+TEST_F(WorkerTest, ALevelUpSendsExactlyOneWorkerToTheNewPlatform) {
+    LevelOf(BuildingType::runPanels) = 1;
+    Building* site = AddRunPanels(BuildingType::runPanels);
+    Run();
+    ASSERT_EQ(Workers().size(), 1u);
+    for (int n = 0; n < 5; ++n)
+        site->Fill(OIL);  // level 1 to 2 costs 5 oil
+    ASSERT_EQ(LevelOf(BuildingType::runPanels), 2);
+    const std::vector<Human*> workers = Workers();
+    ASSERT_EQ(workers.size(), 2u);
+    EXPECT_EQ(workers[1]->num, 1);
+    // It walks there from where the template puts it.
+    ExpectNear(workers[1]->Object().Position(), {-10, 0, -10}, 0.5f);
+    EXPECT_TRUE(RunUntil(800, [&] {
+        return Vector3::Distance(workers[1]->Object().Position(),
+                                 Slot(site, 1)->Child(0)->Position()) < 1e-3f;
+    }));
+}
+
+TEST_F(WorkerTest, SolarSlotsPowerTheFactoryOncePerSlot) {
+    LevelOf(BuildingType::solarPanels) = 1;
+    Building* site = AddSite(BuildingType::solarPanels, {0, 0, 20}, 3,
+                             [&](Building& b) { b.factory = factory; });
+    std::vector<Engine*> engines;
+    for (int i = 0; i < 3; ++i) {
+        engines.push_back(Slot(site, i)->AddComponent<Engine>());
+        engines.back()->engineType = EngineType::solar;
+    }
+    Run();
+    ASSERT_EQ(factory->engines.size(), 1u);
+    EXPECT_EQ(factory->engines[0].Get(), engines[0]);
+    site->CheckSolar();
+    EXPECT_EQ(factory->engines.size(), 1u);
+
+    for (int n = 0; n < 100; ++n)
+        site->Fill(OIL);
+    for (int n = 0; n < 60; ++n)
+        site->Fill(PLASTIC);
+    ASSERT_EQ(LevelOf(BuildingType::solarPanels), 2);
+    ASSERT_EQ(factory->engines.size(), 2u);
+    EXPECT_EQ(factory->engines[1].Get(), engines[1]);
 }
 
 // ---- upgrade gate ----

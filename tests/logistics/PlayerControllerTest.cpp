@@ -324,5 +324,23 @@ TEST_F(PlayerControllerTest, EnteringAndLeavingTheGreenhouseFadesTheGlass) {
     EXPECT_FALSE(level->greenhouseOpen);
 }
 
+TEST_F(PlayerControllerTest, TheGreenhouseIsLeftWhenTheLastVolumeOfTheAvatarIsOut) {
+    // The avatar's own volume is 1 wide, the one sites feel 0.5: at x = 0.9 a 1-wide
+    // greenhouse volume touches only the first.
+    SceneObject* gh = AddVolume("gh", {0, 0, 0}, {1, 3, 1});
+    Run();
+    ASSERT_TRUE(player->isPlayerInGreenhouse);
+    gh->SetPosition({0.9f, 0, 0});
+    for (int frame = 0; frame < 5; ++frame) {
+        Run();
+        EXPECT_TRUE(player->isPlayerInGreenhouse);
+        EXPECT_TRUE(level->greenhouseOpen);
+    }
+    gh->SetPosition({3, 0, 0});
+    Run();
+    EXPECT_FALSE(player->isPlayerInGreenhouse);
+    EXPECT_FALSE(level->greenhouseOpen);
+}
+
 }  // namespace
 }  // namespace outpost::testing
