@@ -31,6 +31,7 @@
 #include "platform/SpriteRenderer.h"
 #include "platform/TextLabel.h"
 #include "presentation/UIManager.h"
+#include "scene/LevelBuilder.h"
 
 namespace outpost::testing {
 namespace {
@@ -504,6 +505,83 @@ TEST_F(RocketStorageTest, TheRocketLeavesOncePerLevel) {
     ASSERT_EQ(Data().level, 4);
     level->ToTheRocket();
     EXPECT_EQ(Data().level, 4);
+}
+
+// ---- on the real level ----
+
+class RealLevelLaunch : public ::testing::Test {
+protected:
+    RealLevelLaunch() {
+        services.store = &store;
+        services.host = &host;
+        services.input = &input;
+        services.random = &random;
+        services.ads = &ads;
+        services.analytics = &analytics;
+        services.haptics = &haptics;
+    }
+    void TearDown() override { scene.reset(); }
+
+    void Run(int frames) {
+        for (int i = 0; i < frames; ++i)
+            scene->Frame(1.0f / 60);
+    }
+
+    MemoryStore store;
+    FakeHost host;
+    ScriptedInput input;
+    Random random{5};
+    ScriptedAdPlatform ads;
+    MemoryAnalytics analytics;
+    CountingHaptics haptics;
+    Services services;
+    std::unique_ptr<Scene> scene;
+};
+
+TEST_F(RealLevelLaunch, LoadingThePlanetsNeedsFliesTheNextPlanetsPileIn) {
+    // The first planet resumed with its oil factory standing and the launch load carried.
+    Data_Progress saved = Data_Progress::Fresh(GameSettings::DEFAULT_HP_MAX);
+    saved.buildings[static_cast<int>(BuildingType::oil_factory)] = 1;
+    saved.resources[OIL] = 20;
+    store.SetString(DataManager::progresss_string, DumpJson(saved.ToJson()));
+
+    scene = std::make_unique<Scene>(services);
+    scene->SetBuilder(LevelSceneBuilder(DefaultAssetsDir()));
+    scene->Build();
+    Run(2);
+    GameManager* level = GameManager::instance.Get();
+    ASSERT_TRUE(level);
+    SceneObject* storage = level->ALL_BUILDINGS[ROCKET_STORAGE].Get();
+    ASSERT_TRUE(storage);
+    ASSERT_TRUE(storage->ActiveInHierarchy());
+    ASSERT_TRUE(storage->GetComponent<RocketStorage>());
+    PlayerController* player = PlayerController::instance.Get();
+    ASSERT_TRUE(player);
+
+    // The avatar walks up to the storage and stands still there.
+    ASSERT_TRUE(player->agent->Warp(storage->Position() + Vector3{0, 0, 1.5f}));
+    Run(1);
+    ASSERT_LT(Vector3::Distance(player->Object().Position(), storage->Position()), 2.5f);
+
+    const uint64_t loads = scene->LoadCount();
+    int frames = 0;
+    while (scene->LoadCount() == loads && frames < 60 * 60) {
+        Run(1);
+        ++frames;
+    }
+    ASSERT_EQ(scene->LoadCount(), loads + 1) << "no launch within a minute";
+
+    // The next planet opens with its walk and a start pile of 13 oil.
+    Run(3 * 60);
+    GameManager* next = GameManager::instance.Get();
+    ASSERT_TRUE(next);
+    ASSERT_TRUE(DataManager::instance);
+    EXPECT_EQ(DataManager::instance->data.level, 1);
+    SceneObject* pile = next->StartResources.Get();
+    ASSERT_TRUE(pile);
+    ASSERT_EQ(pile->ChildCount(), 13u);
+    for (SceneObject* item : pile->Children())
+        EXPECT_EQ(item->GetComponent<Resource>()->resourceType, ResourceType::oil);
 }
 
 }  // namespace
