@@ -90,11 +90,9 @@ std::vector<int>* PositionList(GameSettings& gs, LabItems item) {
     return nullptr;
 }
 
-void ShowObject([[maybe_unused]] SceneObject* node, [[maybe_unused]] float seconds) {
-#ifdef OUTPOST_HAS_CAMERA
+void ShowObject(SceneObject* node, float seconds) {
     if (CameraController* camera = CameraController::instance.Get())
         camera->ShowObject(node, seconds);
-#endif
 }
 
 }  // namespace
