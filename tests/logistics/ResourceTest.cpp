@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "LogisticsScene.h"
+#include "logistics/Factory.h"
 
 namespace outpost::testing {
 namespace {
@@ -19,6 +20,10 @@ void ExpectNear(Vector3 actual, Vector3 expected, float tolerance = 1e-3f) {
     EXPECT_NEAR(actual.x, expected.x, tolerance);
     EXPECT_NEAR(actual.y, expected.y, tolerance);
     EXPECT_NEAR(actual.z, expected.z, tolerance);
+}
+
+bool SameRotation(Quaternion a, Quaternion b) {
+    return std::fabs(Quaternion::Dot(a, b)) > 1 - 1e-5f;
 }
 
 class ResourceTest : public LogisticsScene {
@@ -385,6 +390,141 @@ TEST_F(ResourceTest, JustInitAndInitToBackPackPlaceWithoutAFlight) {
     EXPECT_EQ(carried->Object().GetComponent<BoxTrigger>(), nullptr);
     EXPECT_EQ(carried->Object().GetComponent<PhysicsBody>(), nullptr);
 }
+
+// ---- factories ----
+
+// An inert factory (it makes nothing of its kind) with a storage of three slots at (10, 0, 0).
+class FactoryLinkTest : public ResourceTest {
+protected:
+    void SetUp() override {
+        ResourceTest::SetUp();
+        SceneObject* o = scene->CreateObject("factory");
+        o->SetPosition({10, 0, 0});
+        SceneObject* storage = scene->CreateObject("storage", o);
+        storage->SetLocalPosition({0, 0, 2});
+        for (int i = 0; i < 3; ++i)
+            scene->CreateObject("slot", storage)->SetLocalPosition({static_cast<float>(i), 0, 0});
+        factory = o->AddComponent<Factory>();
+        factory->resourceType = ResourceType::food;
+        factory->buildingType = BuildingType::plastic_factory;
+        factory->factory_buildingType = BuildingType::plastic_factory_resources;
+        factory->StorageTransform = storage;
+        Run();
+    }
+
+    SceneObject* Slot(int i) const { return factory->StorageTransform->Child(i); }
+    int Hopper(ResourceType t) {
+        return Data()
+            .buildingResources[static_cast<int>(BuildingType::plastic_factory_resources)]
+            .resources[static_cast<int>(t)];
+    }
+    Resource* Made(ResourceType type, Vector3 position) {
+        Resource* item = AddItem(type, position, /*pickable=*/false);
+        item->factory = factory;
+        return item;
+    }
+
+    Factory* factory = nullptr;
+};
+
+TEST_F(FactoryLinkTest, SettlesIntoTheFirstFreeSlot) {
+    scene->CreateObject("taken", Slot(0));
+    Resource* item = Made(ResourceType::plastic, {12, 0, 3});
+    item->Object().SetEulerAngles({0, 170, 0});
+    item->TimerToCanTrigger();
+    EXPECT_TRUE(item->canTrigger);
+    // It rests for 0.6 s where it lies, then moves into its slot in 0.15 s.
+    Run(29);
+    EXPECT_EQ(item->Object().Parent(), nullptr);
+    Run(12);
+    EXPECT_EQ(item->Object().Parent(), Slot(1));
+    ExpectNear(item->Object().LocalPosition(), Vector3::Zero());
+    EXPECT_TRUE(SameRotation(item->Object().LocalRotation(), Quaternion::Identity()));
+    EXPECT_EQ(item->Object().GetComponent<PhysicsBody>(), nullptr);
+}
+
+TEST_F(FactoryLinkTest, AFullStorageIsTriedAgainEveryHalfSecond) {
+    for (int i = 0; i < 3; ++i)
+        scene->CreateObject("taken", Slot(i));
+    Resource* item = Made(ResourceType::plastic, {12, 0, 3});
+    item->TimerToCanTrigger();
+    Run(80);
+    EXPECT_EQ(item->Object().Parent(), nullptr);
+    EXPECT_TRUE(item->canTrigger);
+    scene->Destroy(Slot(2)->Child(0));
+    Run(25 + 10);
+    EXPECT_EQ(item->Object().Parent(), Slot(2));
+}
+
+TEST_F(FactoryLinkTest, APickUpWhileSettlingLeavesTheSlotFree) {
+    Resource* item = Made(ResourceType::oil, {6, 0, 0});
+    item->TimerToCanTrigger();
+    Run(12);  // past the first 0.2 s
+    ASSERT_TRUE(item->canTrigger);
+    item->Transfer();
+    Run(60);
+    EXPECT_TRUE(InBackpack(item));
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(Slot(i)->ChildCount(), 0u) << i;
+}
+
+TEST_F(FactoryLinkTest, PlasticSlidesOutAndBecomesPickableAfterOneAndAHalfSeconds) {
+    Resource* item = Made(ResourceType::plastic, {10, 0, 0});
+    item->MoveResource();
+    const float x = item->Object().Position().x - 10;
+    EXPECT_LE(std::fabs(x), 0.38f);
+    for (int frame = 1; frame <= 74; ++frame) {
+        Run();
+        ASSERT_FALSE(item->canTrigger) << frame;
+        const float t = STEP * static_cast<float>(frame + 1);
+        ExpectNear(item->Object().Position(), {10 + x, 1.48f, 0.23f + (-2.5f - 0.23f) * t * 0.5f});
+    }
+    Run(2);
+    EXPECT_TRUE(item->canTrigger);
+    Run(26);
+    // Off the chute: it drops and starts settling.
+    ExpectNear(item->Object().Position(), {10 + x, 1.48f, -2.5f});
+    EXPECT_FALSE(item->Object().GetComponent<PhysicsBody>()->isKinematic);
+    Run(60);
+    EXPECT_EQ(item->Object().Parent(), Slot(0));
+}
+
+struct FactoryHandOverCase {
+    const char* name;
+    ResourceType type;
+    bool kept;
+    int pulses;
+};
+
+class FactoryHandOver : public FactoryLinkTest,
+                        public ::testing::WithParamInterface<FactoryHandOverCase> {};
+
+TEST_P(FactoryHandOver, FillsTheFactoryOnArrival) {
+    const FactoryHandOverCase& c = GetParam();
+    Data().vibro = true;
+    Resource* item = AddItem(c.type, {10, 0, 6});
+    // As the harvester leaves an iron piece: already in its slot, flying there.
+    item->Object().SetParent(Slot(1));
+    Ref<SceneObject> node = &item->Object();
+    item->TransferOut(Slot(1)->Position(), factory);
+    EXPECT_EQ(Hopper(c.type), 0);
+    Run(20);
+    EXPECT_EQ(Hopper(c.type), 1);
+    EXPECT_EQ(haptics.pulses, c.pulses);
+    EXPECT_EQ(static_cast<bool>(node), c.kept);
+    if (c.kept) {
+        EXPECT_EQ(node->Parent(), Slot(1));
+        ExpectNear(node->LocalPosition(), Vector3::Zero());
+        EXPECT_TRUE(item->canTrigger);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, FactoryHandOver,
+                         ::testing::Values(FactoryHandOverCase{"Oil", ResourceType::oil, false, 1},
+                                           FactoryHandOverCase{"Iron", ResourceType::iron, true, 1},
+                                           FactoryHandOverCase{"Tomato", ResourceType::food, false,
+                                                               0}),
+                         [](const auto& p) { return std::string(p.param.name); });
 
 }  // namespace
 }  // namespace outpost::testing
