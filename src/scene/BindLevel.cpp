@@ -5,6 +5,7 @@
 #include "data/CohortManager.h"
 #include "data/GameSettings.h"
 #include "level/GameManager.h"
+#include "level/RocketStorage.h"
 #include "scene/ComponentBinders.h"
 #include "scene/FieldReader.h"
 
@@ -73,6 +74,8 @@ void BindLevelComponents(ComponentBinders& binders) {
         f.Reference("IronOreTransform", c->IronOreTransform);
         return c;
     });
+    // Its cost panel is its child 0, found at start.
+    binders.AddPlain<RocketStorage>("RocketStorage");
 }
 
 }  // namespace outpost

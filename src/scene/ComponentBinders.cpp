@@ -17,6 +17,7 @@ const ComponentBinders& ComponentBinders::Game() {
         BindLevelComponents(b);
         BindLogisticsComponents(b);
         BindConstructionComponents(b);
+        BindWorkforceComponents(b);
         BindPresentationComponents(b);
         return b;
     }();

@@ -49,6 +49,7 @@ void BindDataComponents(ComponentBinders& binders);
 void BindLevelComponents(ComponentBinders& binders);
 void BindLogisticsComponents(ComponentBinders& binders);
 void BindConstructionComponents(ComponentBinders& binders);
+void BindWorkforceComponents(ComponentBinders& binders);
 void BindPresentationComponents(ComponentBinders& binders);
 
 }  // namespace outpost

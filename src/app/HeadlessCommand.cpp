@@ -1,0 +1,50 @@
+// `outpost --headless [--seconds N] [--input FILE] [--seed S] [--assets DIR]`: plays the real
+// level without a window for N seconds of game time, touching the screen as the input file
+// says, then quits so the game saves, and prints a one-line summary.
+
+#include <CLI/CLI.hpp>
+#include <iostream>
+#include <memory>
+
+#include "app/Commands.h"
+#include "scene/LevelBuilder.h"
+#include "sim/HeadlessRun.h"
+
+namespace outpost {
+
+namespace {
+
+const bool registered = RegisterCommand([](CLI::App& parent, std::function<int()>& action) {
+    auto options = std::make_shared<HeadlessOptions>();
+    options->assetsDir = DefaultAssetsDir();
+
+    parent
+        .add_option("--seconds", options->seconds,
+                    "Headless run: seconds of game time to play (default 10)")
+        ->check(CLI::Range(0.0, HEADLESS_MAX_SECONDS));
+    parent.add_option("--input", options->inputFile,
+                      "Headless run: touch script (time, down/held/up, x, y; see README)");
+    parent.add_option("--seed", options->seed, "Seed of the random source (default 1)");
+    parent.add_option("--assets", options->assetsDir, "Directory of the level content")
+        ->capture_default_str();
+    // A subcommand given with the flag is run instead; its parse comes after this callback and
+    // sets its own action.
+    parent.add_flag_callback(
+        "--headless",
+        [&action, &parent, options] {
+            action = [&parent, options] {
+                if (!parent.get_subcommands().empty()) {
+                    std::cerr << "outpost: --headless does not go with a subcommand\n";
+                    return kExitUsage;
+                }
+                HeadlessOptions run = *options;
+                run.dataDir = Options().dataDir;
+                return RunHeadless(run, std::cout, std::cerr);
+            };
+        },
+        "Play without a window for --seconds of game time, then save and print a summary");
+});
+
+}  // namespace
+
+}  // namespace outpost

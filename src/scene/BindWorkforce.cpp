@@ -1,0 +1,23 @@
+// Binders of the workers, their engines and hunger bars.
+
+#include "scene/ComponentBinders.h"
+#include "scene/FieldReader.h"
+#include "workforce/Engine.h"
+#include "workforce/HP_Bar.h"
+#include "workforce/Human.h"
+
+namespace outpost {
+
+void BindWorkforceComponents(ComponentBinders& binders) {
+    binders.Add("Engine", [](SceneObject& o, FieldReader& f) -> Component* {
+        auto* c = o.AddComponent<Engine>();
+        f.Enum("engineType", c->engineType);
+        f.Float("speed", c->speed);
+        return c;
+    });
+    // The site and the worker set everything else when they create them.
+    binders.AddPlain<Human>("Human");
+    binders.AddPlain<HP_Bar>("HP_Bar");
+}
+
+}  // namespace outpost

@@ -1,0 +1,34 @@
+#pragma once
+
+// The headless run: the real level and the real save store, no window. It plays a number of
+// seconds of game at a fixed 1/60 s frame step with a seeded random source, touching the
+// screen as a touch script says, then quits as the player closing the game would, so the game
+// saves. The same seed and the same touches play out the same.
+
+#include <cstdint>
+#include <iosfwd>
+#include <string>
+
+namespace outpost {
+
+struct HeadlessOptions {
+    double seconds = 10;
+    // Touch script (see TouchScript.h); empty: no touches.
+    std::string inputFile;
+    uint64_t seed = 1;
+    std::string assetsDir;
+    // Directory of the save store and the events file; empty: the user's data directory.
+    std::string dataDir;
+};
+
+// Runs the game and prints one summary line on `out`; problems go to `err`. Returns the exit
+// code: 0, 2 for a bad touch script or level content (checked before anything is saved), 1
+// when the save store cannot be used.
+int RunHeadless(const HeadlessOptions& options, std::ostream& out, std::ostream& err);
+
+// The fixed frame step.
+inline constexpr float HEADLESS_FRAME = 1.0f / 60;
+// Longest run accepted, in seconds of game time (a week).
+inline constexpr double HEADLESS_MAX_SECONDS = 7 * 24 * 3600.0;
+
+}  // namespace outpost
