@@ -4,18 +4,10 @@
 #include <string>
 
 #include "level/GameManager.h"
+#include "logistics/Factory.h"
 #include "logistics/PlayerController.h"
 #include "platform/SpriteRenderer.h"
 #include "platform/TextLabel.h"
-
-// The factory is written alongside; until it exists no board can have one, and a factory
-// board divides by nothing.
-#if __has_include("logistics/Factory.h")
-#include "logistics/Factory.h"
-#define OUTPOST_HAS_FACTORY 1
-#else
-#define OUTPOST_HAS_FACTORY 0
-#endif
 
 namespace outpost {
 
@@ -87,12 +79,11 @@ void CostPanel::Recalculate(const std::vector<int>& resourceCount,
     for (int r = 0; r < rows; ++r)
         SetActive(root->Child(FIRST_ROW + r), false);
 
+    // The hopper counts whole resources; a board without its factory has no divisor.
     int divisor = 0;
-#if OUTPOST_HAS_FACTORY
     if (isFactory) {
         if (const Factory* f = factory.Get()) divisor = f->factory_produses_items_per_resource;
     }
-#endif
     const GameManager* gm = GameManager::instance.Get();
     const int n = static_cast<int>(resourceTypes.size());
     // Rows are never created: a board shows at most as many kinds as it has rows.

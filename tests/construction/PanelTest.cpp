@@ -8,6 +8,7 @@
 #include "construction/CostPanel.h"
 #include "construction/UpgradePanel.h"
 #include "level/GameManager.h"
+#include "logistics/Factory.h"
 #include "logistics/PlayerController.h"
 #include "platform/Host.h"
 #include "platform/Input.h"
@@ -232,7 +233,7 @@ INSTANTIATE_TEST_SUITE_P(
                  {1, 3},
                  {2.02f, 1.65f},
                  0.9f},
-        // Without a factory the stock has no divisor and reads 0; the kinds come from the
+        // Without its factory the stock has no divisor and reads 0; the kinds come from the
         // need, so an empty stock is still listed.
         CostCase{"FactoryListsByNeed",
                  {.factory = true},
@@ -281,6 +282,28 @@ TEST_F(PanelTest, ARecalculationHidesTheRowsNoLongerNeeded) {
     EXPECT_FALSE(b.rows[1].node->ActiveSelf());
     EXPECT_FALSE(b.rows[2].node->ActiveSelf());
     EXPECT_NEAR(b.plate->size.y, 1.05f, 1e-5f);
+}
+
+struct DivisionCase {
+    int perResource;
+    int stock;
+    const char* text;
+};
+
+TEST_F(PanelTest, AFactoryBoardCountsWholeResourcesInTheHopper) {
+    // The factory only lends its unit factor; its object stays inactive.
+    SceneObject* factoryNode = scene->CreateObject("factory");
+    factoryNode->SetActive(false);
+    Factory* factory = factoryNode->AddComponent<Factory>();
+    CostBoard b = MakeCostBoard({.factory = true});
+    b.panel->factory = factory;
+    const DivisionCase cases[] = {
+        {2, 7, "3/10"}, {1, 7, "7/10"}, {3, 2, "0/10"}, {5, 50, "10/10"}, {0, 7, "0/10"}};
+    for (const DivisionCase& c : cases) {
+        factory->factory_produses_items_per_resource = c.perResource;
+        b.panel->Recalculate({c.stock}, {10});
+        EXPECT_EQ(b.rows[0].label->text, c.text) << c.stock << " / " << c.perResource;
+    }
 }
 
 // ---- upgrade panel layouts ----
