@@ -521,6 +521,7 @@ void Building::CheckIfNextObject() {
     }
 
     const int kind = static_cast<int>(buildingType);
+    if (kind >= static_cast<int>(progress->buildings.size())) return;
     *delivered = std::vector<int>(count, 0);
     progress->buildings[kind] += 1;
     const int level = progress->buildings[kind];
