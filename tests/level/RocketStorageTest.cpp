@@ -463,7 +463,9 @@ TEST_F(RocketStorageTest, LoadingTheLastNeedLaunchesAndTheNextPlanetStartsWithIt
         }
         if (rocketRef) {
             lastRise = rocketRef->LocalPosition().y;
-            if (lastRise > 0) EXPECT_TRUE(smokeRef->ActiveSelf());
+            if (lastRise > 0) {
+                EXPECT_TRUE(smokeRef->ActiveSelf());
+            }
         }
         Run();
         ++framesToReload;
