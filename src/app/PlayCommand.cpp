@@ -1,0 +1,113 @@
+// `outpost` without a subcommand: play in a window. The options belong to the root command,
+// as the window is what the executable does when told nothing else.
+
+#include <CLI/CLI.hpp>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "app/Commands.h"
+
+#ifdef OUTPOST_HAS_DESKTOP
+#include "desktop/DesktopApp.h"
+#include "scene/LevelBuilder.h"
+#endif
+
+namespace outpost {
+
+namespace {
+
+#ifdef OUTPOST_HAS_DESKTOP
+
+struct PlayArgs {
+    std::string window = "1280x720";
+    bool fullscreen = false;
+    std::string screenshot;
+    bool screenshotStats = false;
+    int frames = 0;
+    int benchmarkFrames = 0;
+};
+
+// Another front end may own a root flag (the headless runner's --headless); it is looked up by
+// name so this file works with or without it.
+bool RootFlagGiven(CLI::App& app, const std::string& name) {
+    try {
+        return app.get_option(name)->count() > 0;
+    } catch (const CLI::OptionNotFound&) {
+        return false;
+    }
+}
+
+// The value of another front end's root option (--assets, --seed), or `fallback` when that
+// option is absent from this build or was not given.
+template <typename T>
+T RootOptionValue(CLI::App& app, const std::string& name, T fallback) {
+    try {
+        CLI::Option* option = app.get_option(name);
+        return option->count() > 0 ? option->as<T>() : fallback;
+    } catch (const CLI::Error&) {
+        return fallback;
+    }
+}
+
+int Play(CLI::App& parent, const PlayArgs& args) {
+    DesktopOptions options;
+    ParseWindowSize(args.window, options.width, options.height);
+    options.fullscreen = args.fullscreen;
+    options.screenshot = args.screenshot;
+    options.screenshotStats = args.screenshotStats;
+    options.frames = args.frames;
+    options.benchmarkFrames = args.benchmarkFrames;
+    options.session.dataDir = Options().dataDir;
+    options.session.assetsDir = RootOptionValue(parent, "--assets", DefaultAssetsDir());
+    options.session.seed = RootOptionValue<uint64_t>(parent, "--seed", options.session.seed);
+    // Only the first load decides: a later reload (the next planet) reads the same files.
+    auto built = std::make_shared<bool>(false);
+    auto builder = LevelSceneBuilder(
+        options.session.assetsDir, [built](const BuildReport& report) { *built = report.Built(); });
+    DesktopApp app(options);
+    return app.Run(builder, [built] { return *built; });
+}
+
+const bool registered = RegisterCommand([](CLI::App& parent, std::function<int()>& action) {
+    auto args = std::make_shared<PlayArgs>();
+    // --window's callback is forced: it runs once the whole command line has been read, given
+    // or not, and only then is it known whether a subcommand or another front end was chosen.
+    parent
+        .add_option_function<std::string>(
+            "--window",
+            [&parent, &action, args](const std::string& size) {
+                args->window = size;
+                if (!parent.get_subcommands().empty() || RootFlagGiven(parent, "--headless"))
+                    return;
+                action = [&parent, args] { return Play(parent, *args); };
+            },
+            "Window size in pixels, WIDTHxHEIGHT")
+        ->default_str(args->window)
+        ->check([](const std::string& text) {
+            int w = 0, h = 0;
+            return ParseWindowSize(text, w, h)
+                       ? std::string()
+                       : "expected WIDTHxHEIGHT between 64x64 and 16384x16384, got " + text;
+        })
+        ->force_callback();
+    parent.add_flag("--fullscreen", args->fullscreen, "Fill the screen");
+    parent.add_option("--screenshot", args->screenshot,
+                      "Render --frames frames of 1/60 s (default 60), save the last one as this "
+                      "PNG and exit");
+    parent.add_flag("--screenshot-stats", args->screenshotStats,
+                    "With --screenshot: print the colours that cover the picture");
+    parent.add_option("--frames", args->frames, "Run exactly this many frames of 1/60 s, exit")
+        ->check(CLI::NonNegativeNumber);
+    parent
+        .add_option("--benchmark-frames", args->benchmarkFrames,
+                    "Run this many frames as fast as possible, print the frame rate, exit")
+        ->check(CLI::NonNegativeNumber);
+});
+
+#endif
+
+}  // namespace
+
+}  // namespace outpost

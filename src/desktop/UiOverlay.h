@@ -1,0 +1,114 @@
+#pragma once
+
+// The 2D layer over the 3D picture, drawn with ImGui draw lists from the UI model: sprites,
+// world-space elements and text labels at their objects' projected positions, then the
+// screen-space HUD on the 1080-wide reference canvas in hierarchy order, then an open
+// dropdown's list.
+//
+// Flat world pictures are stacked the way the content lays them out: the pictures of one
+// panel (a plate, its icons and counts, a bar and its fill) form a group, the run of nodes
+// below the nearest solid object (one with a mesh or a navigation agent) or below a top-level
+// object; groups are drawn far to near, and within a group a picture placed further along the
+// group's local -z lies on top (the content puts texts and icons 0.01 in front of plates). It also
+// routes the pointer: a press on a control (a button, toggle, slider or dropdown, or any element
+// with pointer handlers) belongs to the UI and is fed back through the model's PointerDown / Drag /
+// PointerExit / PointerUp / Click; other presses are left to the game as touches.
+//
+// Holds no raw pointer across frames: the pressed element and the open dropdown are weak
+// references, and the layout is rebuilt from the scene every frame.
+
+#include <imgui.h>
+
+#include <string>
+#include <vector>
+
+#include "desktop/CameraView.h"
+#include "desktop/SceneDrawList.h"
+#include "platform/Handle.h"
+#include "platform/Math.h"
+#include "platform/Ui.h"
+
+namespace outpost {
+
+class TextLabel;
+
+class UiOverlay {
+public:
+    // `small` is used for text up to SMALL_FONT_LIMIT pixels, `large` above; either may be
+    // null (ImGui's default font is used then).
+    static constexpr float SMALL_FONT_LIMIT = 30;
+    void SetFonts(ImFont* small, ImFont* large) { small_ = small, large_ = large; }
+
+    // Places the frame's elements; call once per frame before Draw and before pointer events
+    // of the frame. `screen` is the window size in the same pixels as the pointer.
+    void Layout(const SceneDrawList& list, const CameraView& view, Vector2 screen);
+    void Draw(ImDrawList* draw);
+    // The on-screen joystick: a ring where the touch went down, the knob toward the touch,
+    // held within `radius`.
+    void DrawJoystick(ImDrawList* draw, Vector2 down, Vector2 current, float radius) const;
+
+    // Pointer events in screen pixels, y up. PointerDown answers whether the UI takes the
+    // press; if it does, the matching moves and the release belong to it too.
+    bool PointerDown(Vector2 p);
+    void PointerMove(Vector2 p);
+    void PointerUp(Vector2 p);
+    // Forgets a press without releasing it (the window lost the pointer).
+    void CancelPointer();
+    bool Captured() const { return captured_; }
+    // A screen-space image of the joystick picture was laid out this frame. The picture marks
+    // where the content wants a joystick (and the tuning switches it); it is not drawn in
+    // place, the joystick appears under the finger instead.
+    bool JoystickShown() const { return joystickShown_; }
+
+    // Where an element was placed in the last layout (false when it is not shown).
+    bool RectOf(const UiElement* element, UiRect& rect) const;
+    // The topmost control under `p` in the last layout, or null.
+    UiElement* HitTest(Vector2 p) const;
+    // The components of the last layout in drawing order, bottom first.
+    std::vector<const Component*> DrawOrder() const;
+
+private:
+    struct Placed {
+        Component* component;  // the UiElement, TextLabel or SpriteRenderer
+        UiElement* element;    // null for labels and sprites
+        UiRect rect;           // y up
+        float scale;           // canvas units -> pixels for this element
+        float textPixels;      // text labels: character height in pixels
+        float depth;           // world layer: depth of the element's group
+        float layer;           // world layer: local z in the group, larger is further back
+        // Pointer events arrive between frames, after the end-of-frame destroys: they reach
+        // the element only through this.
+        Ref<Component> ref;
+    };
+
+    void DrawElement(ImDrawList* draw, const Placed& p);
+    void DrawLabel(ImDrawList* draw, const Placed& p);
+    void DrawSprite(ImDrawList* draw, const Placed& p);
+    void DrawOpenDropdown(ImDrawList* draw);
+    void Text(ImDrawList* draw, const std::string& text, ImVec2 centre, float pixels, ImU32 colour,
+              bool leftAligned = false, float left = 0) const;
+    ImFont* FontFor(float pixels) const;
+    // The text size at most `pixels` high that keeps `text` within `width` on one line.
+    float FitText(const std::string& text, float pixels, float width) const;
+    ImVec2 Im(Vector2 p) const { return {p.x, screen_.y - p.y}; }
+    ImVec2 TopLeft(const UiRect& r) const { return {r.x, screen_.y - (r.y + r.height)}; }
+    ImVec2 BottomRight(const UiRect& r) const { return {r.x + r.width, screen_.y - r.y}; }
+    static bool IsControl(const UiElement& e);
+    std::vector<UiRect> OptionRects(const UiDropdown& d, const UiRect& box) const;
+    void SlideTo(UiSlider& s, const UiRect& r, Vector2 p);
+
+    ImFont* small_ = nullptr;
+    ImFont* large_ = nullptr;
+    Vector2 screen_{1, 1};
+    float canvasScale_ = 1;
+    std::vector<Placed> placed_;
+
+    bool captured_ = false;
+    Ref<UiElement> pressed_;
+    bool pressedInside_ = false;
+    Vector2 last_;
+    Ref<UiDropdown> open_;
+    bool joystickShown_ = false;
+};
+
+}  // namespace outpost
