@@ -3,6 +3,7 @@
 #include "construction/Building.h"
 #include "construction/CostPanel.h"
 #include "construction/UpgradePanel.h"
+#include "logistics/Factory.h"
 #include "scene/ComponentBinders.h"
 #include "scene/FieldReader.h"
 
@@ -15,7 +16,7 @@ void BindConstructionComponents(ComponentBinders& binders) {
         f.Material("mainMat1", c->mainMat1);
         f.Enum("buildingType", c->buildingType);
         f.Reference("UpgradePanel", c->UpgradePanel);
-        f.Ahead("factory", "Factory");
+        f.Reference("factory", c->factory);
         f.Ahead("greenhouse", "Greenhouse");
         f.Ahead("conveyor", "Conveyor");
         f.Ahead("carriage", "Carriage");

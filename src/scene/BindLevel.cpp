@@ -6,6 +6,7 @@
 #include "data/GameSettings.h"
 #include "level/GameManager.h"
 #include "level/RocketStorage.h"
+#include "logistics/Factory.h"
 #include "scene/ComponentBinders.h"
 #include "scene/FieldReader.h"
 
@@ -58,7 +59,7 @@ void BindLevelComponents(ComponentBinders& binders) {
         f.Material("Worker_suit_material", c->Worker_suit_material);
         f.Material("Worker_head_material", c->Worker_head_material);
         f.Material("Worker_boots_material", c->Worker_boots_material);
-        f.Ahead("Factories", "Factory");
+        f.ReferenceList("Factories", c->Factories);
         f.Reference("gameSettings", c->gameSettings);
         f.Reference("cohortManager", c->cohortManager);
         f.TextList("LabOilSprites", c->LabOilSprites);

@@ -1,8 +1,10 @@
 // Binders of items, the avatar and its backpack.
 
 #include "logistics/Backpack.h"
+#include "logistics/Factory.h"
 #include "logistics/PlayerController.h"
 #include "logistics/Resource.h"
+#include "platform/SpriteRenderer.h"
 #include "scene/ComponentBinders.h"
 #include "scene/FieldReader.h"
 
@@ -32,6 +34,19 @@ void BindLogisticsComponents(ComponentBinders& binders) {
         return c;
     });
     binders.AddPlain<Backpack>("Backpack");
+    binders.Add("Factory", [](SceneObject& o, FieldReader& f) -> Component* {
+        auto* c = o.AddComponent<Factory>();
+        f.Enum("resourceType", c->resourceType);
+        f.Enum("buildingType", c->buildingType);
+        f.Enum("factory_buildingType", c->factory_buildingType);
+        f.Material("conveierMaterial", c->conveierMaterial);
+        f.Int("factory_produses_items_per_resource", c->factory_produses_items_per_resource);
+        f.Reference("StorageTransform", c->StorageTransform);
+        f.Reference("WarningSprite", c->WarningSprite);
+        f.Reference("placeToResources", c->placeToResources);
+        f.Bool("finished", c->finished);
+        return c;
+    });
 }
 
 }  // namespace outpost

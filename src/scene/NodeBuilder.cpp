@@ -74,6 +74,8 @@ std::vector<Json> NodeBuilder::Expand(const Json& spec, const std::string& where
             return {};
         }
         std::vector<Json> expanded = Expand(*base, where + " (use " + name + ")", depth + 1);
+        // An empty expansion has been reported where it failed.
+        if (expanded.empty()) return {};
         if (expanded.size() != 1) {
             ctx_.Warn(where, "template \"" + name + "\" must be a single node to be used; skipped");
             return {};
