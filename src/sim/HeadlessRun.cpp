@@ -54,10 +54,13 @@ int RunHeadless(const HeadlessOptions& options, std::ostream& out, std::ostream&
     // The first load decides whether the run goes on; later loads (a new planet) only report.
     bool firstLoad = true;
     bool built = false;
-    game->Start(LevelSceneBuilder(session.assetsDir, [&](const BuildReport& report) {
+    const std::string assetsDir = session.assetsDir;
+    game->Start([&, assetsDir](Scene& scene) {
+        BuildReport report = BuildLevel(scene, assetsDir);
+        PrintReport(report, err);
         if (firstLoad) built = report.Built();
         firstLoad = false;
-    }));
+    });
     if (!built) {
         err << "outpost: the level could not be built; nothing was run or saved\n";
         return kExitBadInput;
