@@ -64,13 +64,18 @@ std::string Join(const std::vector<std::string>& chars, size_t count) {
     return out;
 }
 
-// Binds a control's action unless the level content has bound one already.
-void WireClick(const Ref<SceneObject>& ref, const std::function<void()>& action) {
+// Binds a control's action unless the level content has bound one already. The control may
+// outlive the HUD (destroyed on its own), so it holds the HUD by weak reference.
+void WireClick(const Ref<SceneObject>& ref, Ref<UIManager> hud,
+               const std::function<void(UIManager&)>& action) {
     SceneObject* o = ref.Get();
     if (!o) return;
-    if (UiButton* b = o->GetComponent<UiButton>(); b && !b->onClick) b->onClick = action;
+    auto run = [hud, action] {
+        if (UIManager* ui = hud.Get(); ui && !ui->IsDestroyed()) action(*ui);
+    };
+    if (UiButton* b = o->GetComponent<UiButton>(); b && !b->onClick) b->onClick = run;
     if (UiToggle* t = o->GetComponent<UiToggle>(); t && !t->onValueChanged)
-        t->onValueChanged = [action](bool) { action(); };
+        t->onValueChanged = [run](bool) { run(); };
 }
 
 }  // namespace
@@ -104,10 +109,10 @@ void UIManager::Start() {
 }
 
 void UIManager::WireControls() {
-    WireClick(SettingsButton, [this] { SettingsOpen(true); });
-    WireClick(SettingsCloseButton, [this] { SettingsOpen(false); });
-    WireClick(Vibro_Panel, [this] { Vibro_Change(); });
-    WireClick(Sound_Panel, [this] { Sound_Change(); });
+    WireClick(SettingsButton, this, [](UIManager& ui) { ui.SettingsOpen(true); });
+    WireClick(SettingsCloseButton, this, [](UIManager& ui) { ui.SettingsOpen(false); });
+    WireClick(Vibro_Panel, this, [](UIManager& ui) { ui.Vibro_Change(); });
+    WireClick(Sound_Panel, this, [](UIManager& ui) { ui.Sound_Change(); });
 }
 
 void UIManager::RenderResources() {

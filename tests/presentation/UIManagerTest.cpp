@@ -155,6 +155,7 @@ private:
         settingsPanel->SetActive(false);
         debugButton = s.CreateObject("debug_button", hud);
         debugButton->SetActive(false);
+        storageWarnings.clear();
         for (int i = 0; i < 2; ++i)
             storageWarnings.push_back(s.CreateObject("storage_warning", &r));
 
