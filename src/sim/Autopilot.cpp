@@ -1,0 +1,968 @@
+#include "sim/Autopilot.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "construction/Building.h"
+#include "construction/UpgradePanel.h"
+#include "data/DataManager.h"
+#include "data/GameSettings.h"
+#include "data/PriceManager.h"
+#include "level/GameManager.h"
+#include "level/RocketStorage.h"
+#include "logistics/Backpack.h"
+#include "logistics/Factory.h"
+#include "logistics/PlayerController.h"
+#include "logistics/Resource.h"
+#include "platform/Navigation.h"
+#include "platform/Physics.h"
+#include "platform/Scene.h"
+#include "presentation/CameraController.h"
+#include "presentation/UIManager.h"
+#include "workforce/HP_Bar.h"
+#include "workforce/Human.h"
+
+// The lab is another developer's part; until its class exists the lab takes nothing, and the
+// autopilot does not walk there.
+#if __has_include("level/Lab.h")
+#include "level/Lab.h"
+#define OUTPOST_AUTOPILOT_HAS_LAB 1
+#else
+#define OUTPOST_AUTOPILOT_HAS_LAB 0
+#endif
+
+namespace outpost {
+
+namespace {
+
+constexpr int FOOD = static_cast<int>(ResourceType::food);
+constexpr int ROCKET_STORAGE = static_cast<int>(BuildingType::rocket_storeage);
+constexpr int LAB = static_cast<int>(BuildingType::lab);
+
+// The receivers hand over from within these distances of their reference points; the avatar
+// aims well inside them so braking never carries it out.
+constexpr float ROCKET_REACH = RocketStorage::HAND_OVER_DISTANCE;
+constexpr float FACTORY_REACH = Factory::UNLOAD_DISTANCE;
+constexpr float FEED_REACH = Human::FEED_DISTANCE;
+constexpr float LAB_REACH = 3.5f;
+constexpr float WAIT_REACH = 1.2f;
+// Share of a reach the avatar heads for, and the share within which it counts as arrived.
+constexpr float STAND_SHARE = 0.55f;
+constexpr float ENTER_SHARE = 0.75f;
+// Margin kept inside a site's volume when choosing where to stand, and when counting as in.
+constexpr float BOX_STAND_MARGIN = 0.35f;
+constexpr float BOX_ENTER_MARGIN = 0.15f;
+// A surface point this close to a probe counts as the probe being walkable.
+constexpr float WALKABLE_SLACK = 0.05f;
+// Close enough to an item to lift the finger: belts and carriages give items only then.
+constexpr float ITEM_LIFT_DISTANCE = 0.55f;
+// The current target keeps its place against a new one this much nearer.
+constexpr float KEEP_TARGET_BONUS = 2.0f;
+// Probe step of the way-finding and its number of directions.
+constexpr float PROBE_STEP = 1.25f;
+constexpr int PROBE_DIRECTIONS = 16;
+// Full item scans (things lying outside the piles and storage) happen this often.
+constexpr int FULL_SCAN_FRAMES = 120;
+
+template <typename T>
+T* Live(const Ref<T>& ref) {
+    T* p = ref.Get();
+    return p && !p->IsDestroyed() ? p : nullptr;
+}
+
+int At(const std::vector<int>& list, int i) {
+    return i >= 0 && i < static_cast<int>(list.size()) ? list[i] : 0;
+}
+
+Data_Progress* Progress() {
+    DataManager* dm = DataManager::instance.Get();
+    return dm ? &dm->data : nullptr;
+}
+
+int KindCount() {
+    const GameSettings* gs = GameSettings::instance.Get();
+    const int n = gs ? gs->RESOURCE_TYPE_COUNT : Data_Progress::RESOURCE_SLOTS;
+    return std::clamp(n, 0, Data_Progress::RESOURCE_SLOTS);
+}
+
+const std::vector<int>* DeliveredTo(int kind) {
+    Data_Progress* p = Progress();
+    if (!p || kind < 0 || kind >= static_cast<int>(p->buildingResources.size())) return nullptr;
+    return &p->buildingResources[kind].resources;
+}
+
+// The backpack's capacity, as the item pick-up counts it.
+int Capacity(const Data_Progress& progress) {
+    const GameSettings* gs = GameSettings::instance.Get();
+    if (!gs) return 0;
+    if (gs->data.custom_backpack_size >= 1) return gs->data.custom_backpack_size * 5;
+    if (gs->backpackSize.empty()) return 0;
+    const int level =
+        std::clamp(progress.backpack, 0, static_cast<int>(gs->backpackSize.size()) - 1);
+    return gs->backpackSize[level];
+}
+
+bool CameraBusy() {
+    CameraController* cam = CameraController::instance.Get();
+    return cam && cam->busy;
+}
+
+float Flat(Vector3 a, Vector3 b) {
+    return Vector3::GroundDistance(a, b);
+}
+
+Vector3 OnGround(Vector3 p) {
+    return {p.x, 0, p.z};
+}
+
+bool AnyOverlap(const std::vector<int>& carried, const std::vector<int>& need) {
+    const size_t n = std::min(carried.size(), need.size());
+    for (size_t k = 0; k < n; ++k) {
+        if (carried[k] > 0 && need[k] > 0) return true;
+    }
+    return false;
+}
+
+TriggerVolume* ItemVolume(const Resource& item) {
+    TriggerVolume* v = item.Object().GetComponent<TriggerVolume>();
+    return v && v->IsActiveAndEnabled() ? v : nullptr;
+}
+
+bool Pickable(const Resource& item) {
+    return !item.IsDestroyed() && item.canTrigger && !item.collected &&
+           item.Object().ActiveInHierarchy() && ItemVolume(item);
+}
+
+const char* KindName(int kind) {
+    switch (kind) {
+        case 0:
+            return "oil";
+        case 1:
+            return "plastic";
+        case 2:
+            return "food";
+        case 3:
+            return "iron";
+        default:
+            return "item";
+    }
+}
+
+}  // namespace
+
+Autopilot::Autopilot(Scene& scene, ScriptedInput& input, uint64_t seed, float frameStep)
+    : scene_(scene), input_(input), random_(seed), frameStep_(frameStep) {
+    pressAt_ = {input.ScreenWidth() * PRESS_X, input.ScreenHeight() * PRESS_Y};
+    fingerAt_ = pressAt_;
+}
+
+double Autopilot::Now() const {
+    return scene_.GetTime().time;
+}
+
+Vector3 Autopilot::AvatarPosition() const {
+    PlayerController* player = PlayerController::instance.Get();
+    return player ? player->Object().Position() : Vector3{};
+}
+
+std::string Autopilot::Activity() const {
+    switch (task_.kind) {
+        case TaskKind::None:
+            return "idle";
+        case TaskKind::Wait:
+            return "waiting at " + task_.name;
+        case TaskKind::PickUp:
+            return "picking up " + task_.name;
+        default:
+            return (standing_ ? "unloading at " : "walking to ") + task_.name;
+    }
+}
+
+// ---- the frame ----
+
+void Autopilot::Step() {
+    ++frame_;
+    if (scene_.LoadCount() != loadCount_) OnNewLoad();
+    if (!Playable()) {
+        // The opening walk, a camera visit, the launch: nothing to steer; the finger rests.
+        if (Data_Progress* p = Progress()) {
+            int total = 0;
+            for (int k = 0; k < KindCount(); ++k)
+                total += At(p->resources, k);
+            lastCarried_ = total;
+        }
+        Lift();
+        return;
+    }
+    Count();
+    if (frame_ % REPLAN_FRAMES == 0 || task_.kind == TaskKind::None) Plan();
+    Walk();
+}
+
+void Autopilot::OnNewLoad() {
+    loadCount_ = scene_.LoadCount();
+    task_ = Task{};
+    givenUp_.clear();
+    standing_ = false;
+    detours_ = detourLeft_ = 0;
+    // The finger is wherever it was: the new scene's controller reads the same screen.
+    if (Data_Progress* p = Progress()) {
+        if (p->level != lastPlanet_) {
+            lastPlanet_ = p->level;
+            lastProgressScore_ = -1;
+            lastProgressTime_ = Now();
+        }
+    }
+}
+
+bool Autopilot::Playable() const {
+    GameManager* gm = GameManager::instance.Get();
+    if (!gm || !gm->gameStarted || gm->gameEnded) return false;
+    if (!PlayerController::instance || !Backpack::instance || !Progress()) return false;
+    if (CameraBusy()) return false;
+    UIManager* ui = UIManager::instance.Get();
+    if (ui && ui->settingsOpened) return false;
+    DataManager* dm = DataManager::instance.Get();
+    return dm->internet.hasInternetConnection;
+}
+
+void Autopilot::Count() {
+    const Data_Progress* p = Progress();
+    int total = 0;
+    for (int k = 0; k < KindCount(); ++k)
+        total += At(p->resources, k);
+    // Items leave the backpack only through hand-overs, and enter it only by pick-ups.
+    if (total < lastCarried_) delivered_ += lastCarried_ - total;
+    if (total > lastCarried_) pickedUp_ += total - lastCarried_;
+    lastCarried_ = total;
+}
+
+void Autopilot::TrackProgress() {
+    const Data_Progress* p = Progress();
+    GameManager* gm = GameManager::instance.Get();
+    if (!p || !gm) return;
+    // Levels weigh more than any delivered count, planets more than any level: a level-up
+    // that empties a site's delivered list still counts as a step forward.
+    long long score = static_cast<long long>(p->level) * 1000000000LL;
+    for (int b : p->buildings)
+        score += static_cast<long long>(b) * 100000LL;
+    for (Building* site : OpenSites()) {
+        const std::vector<int>* delivered = DeliveredTo(static_cast<int>(site->buildingType));
+        if (!delivered) continue;
+        for (int k = 0; k < KindCount(); ++k)
+            score += std::min(At(*delivered, k), std::max(At(site->NEED_RESOURCES, k), 0));
+    }
+    if (RocketStorage* rocket = OpenRocket()) {
+        if (const std::vector<int>* delivered = DeliveredTo(ROCKET_STORAGE)) {
+            for (int k = 0; k < KindCount(); ++k)
+                score += std::min(At(*delivered, k), std::max(At(rocket->NEED_RESOURCES, k), 0));
+        }
+    }
+    if (const std::vector<int>* delivered = DeliveredTo(LAB)) {
+        for (int k = 0; k < KindCount(); ++k)
+            score += At(*delivered, k);
+    }
+    if (score > lastProgressScore_) {
+        if (lastProgressScore_ >= 0) lastProgressTime_ = Now();
+        lastProgressScore_ = score;
+    }
+}
+
+Autopilot::Carry Autopilot::LookAtBackpack() const {
+    Carry c;
+    const Data_Progress* p = Progress();
+    const Backpack* backpack = Backpack::instance.Get();
+    const int kinds = KindCount();
+    c.carried.assign(kinds, 0);
+    if (!p || !backpack) return c;
+    for (int k = 0; k < kinds; ++k) {
+        c.carried[k] = std::max(At(p->resources, k), 0);
+        c.total += c.carried[k];
+    }
+    c.room = Capacity(*p) - backpack->RESOURCE_COUNT;
+    return c;
+}
+
+// ---- what the base asks for ----
+
+std::vector<Building*> Autopilot::OpenSites() const {
+    std::vector<Building*> sites;
+    GameManager* gm = GameManager::instance.Get();
+    if (!gm) return sites;
+    auto add = [&](Building* b) {
+        if (b && !b->IsDestroyed() && std::find(sites.begin(), sites.end(), b) == sites.end())
+            sites.push_back(b);
+    };
+    for (const Ref<SceneObject>& o : gm->ALL_BUILDINGS) {
+        if (SceneObject* obj = Live(o)) add(obj->GetComponent<Building>());
+    }
+    for (const Ref<Building>& b : gm->UPGRADABLE_OBJECTS)
+        add(Live(b));
+    return sites;
+}
+
+bool Autopilot::SiteOpen(const Building& site) const {
+    if (!site.Object().ActiveInHierarchy() || !site.Enabled() || site.NEED_RESOURCES.empty())
+        return false;
+    const BoxTrigger* box = site.Object().GetComponent<BoxTrigger>();
+    if (!box || !box->IsActiveAndEnabled()) return false;
+    if (site.Upgradable()) {
+        const UpgradePanel* panel = site.UpgradePanel.Get();
+        return site.Level() <= 0 || (panel && panel->opened);
+    }
+    return !site.AllUpToDate();
+}
+
+std::vector<int> Autopilot::SiteNeed(const Building& site) const {
+    const int kinds = KindCount();
+    std::vector<int> need(kinds, 0);
+    const std::vector<int>* delivered = DeliveredTo(static_cast<int>(site.buildingType));
+    if (!delivered) return need;
+    for (int k = 0; k < kinds; ++k)
+        need[k] = At(site.NEED_RESOURCES, k) - At(*delivered, k) - At(site.resourcesDelta, k);
+    return need;
+}
+
+RocketStorage* Autopilot::OpenRocket() const {
+    GameManager* gm = GameManager::instance.Get();
+    if (!gm || static_cast<int>(gm->ALL_BUILDINGS.size()) <= ROCKET_STORAGE) return nullptr;
+    SceneObject* o = Live(gm->ALL_BUILDINGS[ROCKET_STORAGE]);
+    if (!o || !o->ActiveInHierarchy()) return nullptr;
+    RocketStorage* rocket = o->GetComponent<RocketStorage>();
+    return rocket && rocket->IsActiveAndEnabled() ? rocket : nullptr;
+}
+
+std::vector<int> Autopilot::RocketNeed(const RocketStorage& rocket) const {
+    const int kinds = KindCount();
+    std::vector<int> need(kinds, 0);
+    const std::vector<int>* delivered = DeliveredTo(ROCKET_STORAGE);
+    if (!delivered) return need;
+    for (int k = 0; k < kinds; ++k)
+        need[k] = At(rocket.NEED_RESOURCES, k) - At(*delivered, k) - At(rocket.resourcesDelta, k);
+    return need;
+}
+
+std::vector<int> Autopilot::FactoryRoom(const Factory& factory) const {
+    const int kinds = KindCount();
+    std::vector<int> room(kinds, 0);
+    const std::vector<int>* units = factory.HopperUnits();
+    if (!units) return room;
+    const int p = factory.factory_produses_items_per_resource;
+    for (int k = 0; k < kinds; ++k)
+        room[k] = p * At(factory.NEED_RESOURCES, k) - At(*units, k) - At(factory.resourcesDelta, k);
+    return room;
+}
+
+bool Autopilot::OutputWanted(const Factory& factory, const std::vector<int>& demand,
+                             const Carry& carry) const {
+    const int out = static_cast<int>(factory.resourceType);
+    int stock = At(carry.carried, out);
+    GameManager* gm = GameManager::instance.Get();
+    if (gm) {
+        for (const Ref<Factory>& f : gm->Factories) {
+            const Factory* other = Live(f);
+            if (other && static_cast<int>(other->resourceType) == out)
+                stock += static_cast<int>(other->Storage.size());
+        }
+    }
+    return At(demand, out) > stock;
+}
+
+SceneObject* Autopilot::LabPlace() const {
+#if OUTPOST_AUTOPILOT_HAS_LAB
+    GameManager* gm = GameManager::instance.Get();
+    SceneObject* lab = gm ? Live(gm->Lab) : nullptr;
+    if (!lab || !lab->ActiveInHierarchy()) return nullptr;
+    const Lab* component = lab->GetComponent<Lab>();
+    if (!component || !component->IsActiveAndEnabled()) return nullptr;
+    return lab->Child(1) ? lab->Child(1) : lab;
+#else
+    return nullptr;
+#endif
+}
+
+std::vector<int> Autopilot::LabNeed() const {
+    const int kinds = KindCount();
+    std::vector<int> need(kinds, 0);
+    GameManager* gm = GameManager::instance.Get();
+    const Data_Progress* p = Progress();
+    if (!gm || !p || !LabPlace()) return need;
+    // The lab's own open check: the next research exists and belongs to this planet or one
+    // before it.
+    const int c = At(p->buildings, LAB);
+    if (c < 0 || c >= static_cast<int>(gm->labLevels.size()) || p->level < gm->labLevels[c])
+        return need;
+    const std::vector<int> cost = PriceManager::GetNeedLabResources(c);
+    const std::vector<int>* delivered = DeliveredTo(LAB);
+    for (int k = 0; k < kinds; ++k)
+        need[k] = At(cost, k) - (delivered ? At(*delivered, k) : 0);
+    return need;
+}
+
+int Autopilot::FoodWanted(const Human& worker) const {
+    const HP_Bar* bar = worker.hp_Bar.Get();
+    const GameSettings* gs = GameSettings::instance.Get();
+    if (!bar || !gs || !bar->canFeed || !worker.Object().ActiveInHierarchy()) return 0;
+    const float missing = gs->hp_max_val_human - bar->Value() - bar->delta_hp;
+    if (missing <= 0) return 0;
+    const float portion = std::max(gs->food_healing_hp_human, 0.01f);
+    return static_cast<int>(std::ceil(missing / portion));
+}
+
+std::vector<int> Autopilot::Demand(const Carry& carry) const {
+    const int kinds = KindCount();
+    std::vector<int> demand(kinds, 0);
+    auto add = [&](const std::vector<int>& need) {
+        for (int k = 0; k < kinds; ++k)
+            demand[k] += std::max(At(need, k), 0);
+    };
+    for (Building* site : OpenSites()) {
+        if (SiteOpen(*site)) add(SiteNeed(*site));
+    }
+    if (RocketStorage* rocket = OpenRocket()) add(RocketNeed(*rocket));
+    add(LabNeed());
+    if (GameManager* gm = GameManager::instance.Get()) {
+        for (const Ref<Human>& h : gm->HumanList) {
+            if (const Human* worker = Live(h)) demand[FOOD] += FoodWanted(*worker);
+        }
+        // Inputs count only for factories whose output somebody waits for.
+        const std::vector<int> base = demand;
+        for (const Ref<Factory>& f : gm->Factories) {
+            const Factory* factory = Live(f);
+            if (!factory || factory->resourceType == ResourceType::oil || factory->finished ||
+                !factory->Object().ActiveInHierarchy() || !OutputWanted(*factory, base, carry))
+                continue;
+            const int p = std::max(factory->factory_produses_items_per_resource, 1);
+            std::vector<int> room = FactoryRoom(*factory);
+            for (int k = 0; k < kinds; ++k)
+                demand[k] += std::max((At(room, k) + p - 1) / p, 0);
+        }
+    }
+    return demand;
+}
+
+void Autopilot::PickableItems(std::vector<Resource*>& out) const {
+    out.clear();
+    GameManager* gm = GameManager::instance.Get();
+    if (!gm) return;
+    auto add = [&](Resource* r) {
+        if (r && Pickable(*r) && std::find(out.begin(), out.end(), r) == out.end())
+            out.push_back(r);
+    };
+    // The places a person looks first: the start pile and the storage slots.
+    if (SceneObject* pile = Live(gm->StartResources)) {
+        for (SceneObject* child : pile->Children())
+            add(child->GetComponent<Resource>());
+    }
+    for (const Ref<Factory>& f : gm->Factories) {
+        if (const Factory* factory = Live(f)) {
+            for (const Ref<SceneObject>& o : factory->Storage) {
+                if (SceneObject* item = Live(o)) add(item->GetComponent<Resource>());
+            }
+        }
+    }
+    // Everything else that lies about (depot crates, plants, belts), from the last full scan.
+    for (const Ref<Resource>& r : looseItems_)
+        add(Live(r));
+}
+
+// ---- choosing ----
+
+void Autopilot::Plan() {
+    TrackProgress();
+    if (frame_ - lastFullScan_ >= FULL_SCAN_FRAMES || lastFullScan_ == 0) {
+        lastFullScan_ = frame_;
+        looseItems_.clear();
+        scene_.ForEachComponent<Resource>([this](Resource& r) {
+            if (Pickable(r)) looseItems_.emplace_back(&r);
+        });
+    }
+    const double now = Now();
+    givenUp_.erase(std::remove_if(givenUp_.begin(), givenUp_.end(),
+                                  [now](const GivenUp& g) { return g.until <= now; }),
+                   givenUp_.end());
+
+    const Carry carry = LookAtBackpack();
+    const bool sticky = task_.kind != TaskKind::None && task_.kind != TaskKind::PickUp &&
+                        task_.kind != TaskKind::Wait;
+    if (standing_ && sticky) {
+        if (TaskStillWanted(carry)) {
+            if (carry.total != standCarried_) {
+                standCarried_ = carry.total;
+                standSince_ = now;
+            } else if (now - standSince_ > STAND_PATIENCE) {
+                GiveUp("nothing moves");
+                return;
+            }
+            return;
+        }
+        task_ = Task{};
+        standing_ = false;
+    } else if (task_.kind != TaskKind::None && now - task_.since > WALK_PATIENCE) {
+        GiveUp("too long a walk");
+        return;
+    }
+    SetTask(Choose(carry));
+}
+
+bool Autopilot::TaskStillWanted(const Carry& carry) const {
+    switch (task_.kind) {
+        case TaskKind::Site: {
+            const Building* site = Live(task_.site);
+            return site && SiteOpen(*site) && AnyOverlap(carry.carried, SiteNeed(*site));
+        }
+        case TaskKind::Factory: {
+            const Factory* factory = Live(task_.factory);
+            return factory && factory->Object().ActiveInHierarchy() &&
+                   AnyOverlap(carry.carried, FactoryRoom(*factory));
+        }
+        case TaskKind::Feed: {
+            const Human* worker = Live(task_.worker);
+            return worker && FoodWanted(*worker) > 0 && At(carry.carried, FOOD) > 0;
+        }
+        case TaskKind::Lab:
+            return AnyOverlap(carry.carried, LabNeed());
+        case TaskKind::Rocket:
+        case TaskKind::Dump:
+            return OpenRocket() && carry.total > 0;
+        default:
+            return false;
+    }
+}
+
+Autopilot::Task Autopilot::Choose(const Carry& carry) {
+    const Vector3 at = AvatarPosition();
+    const std::vector<int> demand = Demand(carry);
+    // Nearest first; the current target is favoured a little so two near-equal choices do not
+    // take turns.
+    auto score = [&](const void* target, Vector3 where) {
+        float d = Flat(at, where);
+        if (target == task_.target) d -= KEEP_TARGET_BONUS;
+        return d;
+    };
+    Task best;
+    float bestScore = std::numeric_limits<float>::max();
+    auto consider = [&](Task t, Vector3 where) {
+        if (IsGivenUp(t.target)) return;
+        const float s = score(t.target, where);
+        if (s < bestScore) {
+            bestScore = s;
+            best = std::move(t);
+        }
+    };
+
+    // 1. Pick up what a receiver still needs, while there is room.
+    {
+        std::vector<Resource*> items;
+        PickableItems(items);
+        const Data_Progress* p = Progress();
+        const int tomatoes = p ? At(p->resources, FOOD) : 0;
+        for (Resource* item : items) {
+            const int kind = static_cast<int>(item->resourceType);
+            const bool food = kind == FOOD;
+            const bool room =
+                carry.room > 0 || (food && tomatoes % Backpack::TOMATOES_PER_BOX != 0);
+            if (!room || At(carry.carried, kind) >= At(demand, kind)) continue;
+            Task t;
+            t.kind = TaskKind::PickUp;
+            t.item = item;
+            t.target = item;
+            t.name = KindName(kind);
+            t.goal.stand = OnGround(item->Object().Position());
+            t.goal.center = t.goal.stand;
+            t.goal.passThrough = true;
+            consider(std::move(t), item->Object().Position());
+        }
+        if (best.kind != TaskKind::None) return best;
+    }
+
+    // 2. Sites that take something carried.
+    for (Building* site : OpenSites()) {
+        if (!SiteOpen(*site) || !AnyOverlap(carry.carried, SiteNeed(*site))) continue;
+        BoxTrigger* box = site->Object().GetComponent<BoxTrigger>();
+        Vector3 lo, hi;
+        box->WorldBounds(lo, hi);
+        Task t;
+        t.kind = TaskKind::Site;
+        t.site = site;
+        t.target = site;
+        t.name = site->Object().Name();
+        consider(std::move(t), (lo + hi) * 0.5f);
+    }
+    GameManager* gm = GameManager::instance.Get();
+    // 3. Hungry workers, with tomatoes in the backpack.
+    if (best.kind == TaskKind::None && At(carry.carried, FOOD) > 0 && gm) {
+        for (const Ref<Human>& h : gm->HumanList) {
+            Human* worker = Live(h);
+            if (!worker || FoodWanted(*worker) <= 0) continue;
+            Task t;
+            t.kind = TaskKind::Feed;
+            t.worker = worker;
+            t.target = worker;
+            t.name = "a hungry worker";
+            consider(std::move(t), worker->Object().Position());
+        }
+    }
+    // 4. Factory hoppers whose output is wanted.
+    if (best.kind == TaskKind::None && gm) {
+        for (const Ref<Factory>& f : gm->Factories) {
+            Factory* factory = Live(f);
+            if (!factory || factory->resourceType == ResourceType::oil || factory->finished ||
+                !factory->Object().ActiveInHierarchy() || !Live(factory->placeToResources) ||
+                !AnyOverlap(carry.carried, FactoryRoom(*factory)) ||
+                !OutputWanted(*factory, demand, carry))
+                continue;
+            Task t;
+            t.kind = TaskKind::Factory;
+            t.factory = factory;
+            t.target = factory;
+            t.name = factory->Object().Name();
+            consider(std::move(t), factory->placeToResources->Position());
+        }
+    }
+    // 5. The lab's next research.
+    if (best.kind == TaskKind::None && AnyOverlap(carry.carried, LabNeed())) {
+        if (SceneObject* place = LabPlace()) {
+            Task t;
+            t.kind = TaskKind::Lab;
+            t.target = place;
+            t.name = "the lab";
+            consider(std::move(t), place->Position());
+        }
+    }
+    // 6. The rocket; 7. or empty a backpack full of what nobody wants.
+    if (best.kind == TaskKind::None) {
+        if (RocketStorage* rocket = OpenRocket()) {
+            const bool load = AnyOverlap(carry.carried, RocketNeed(*rocket));
+            if (load || (carry.room <= 0 && carry.total > 0)) {
+                Task t;
+                t.kind = load ? TaskKind::Rocket : TaskKind::Dump;
+                t.rocket = rocket;
+                t.target = rocket;
+                t.name = "the rocket storage";
+                consider(std::move(t), rocket->Object().Position());
+            }
+        }
+    }
+    // 8. Wait by a factory that makes something wanted.
+    if (best.kind == TaskKind::None && gm) {
+        for (const Ref<Factory>& f : gm->Factories) {
+            Factory* factory = Live(f);
+            if (!factory || !factory->Object().ActiveInHierarchy() || factory->Level() <= 0)
+                continue;
+            SceneObject* slots = Live(factory->StorageTransform);
+            if (!slots || slots->ChildCount() == 0) continue;
+            const int out = static_cast<int>(factory->resourceType);
+            if (At(demand, out) <= At(carry.carried, out)) continue;
+            if (factory->resourceType != ResourceType::oil && !factory->ItemHasBeenTaken()) {
+                const std::vector<int>* units = factory->HopperUnits();
+                if (!units || At(*units, 0) <= 0) continue;
+            }
+            Task t;
+            t.kind = TaskKind::Wait;
+            t.factory = factory;
+            t.target = factory;
+            t.name = factory->Object().Name();
+            consider(std::move(t), slots->Child(0)->Position());
+        }
+    }
+    return best;
+}
+
+void Autopilot::SetTask(Task task) {
+    const bool same = task.kind == task_.kind && task.target == task_.target;
+    if (!same) {
+        task.since = Now();
+        standing_ = false;
+        detours_ = detourLeft_ = 0;
+        stuckFrom_ = AvatarPosition();
+        stuckFrame_ = 0;
+        straight_ = true;
+    } else {
+        task.since = task_.since;
+    }
+    task_ = std::move(task);
+    // Where to stand follows the receiver (a run-panel site moves its volume per level).
+    Goal& goal = task_.goal;
+    switch (task_.kind) {
+        case TaskKind::Site:
+            if (Building* site = Live(task_.site)) {
+                if (BoxTrigger* box = site->Object().GetComponent<BoxTrigger>())
+                    goal = BoxGoal(*box);
+            }
+            break;
+        case TaskKind::Factory:
+            if (Factory* factory = Live(task_.factory)) {
+                if (SceneObject* place = Live(factory->placeToResources))
+                    goal = DiscGoal(place->Position(), FACTORY_REACH);
+            }
+            break;
+        case TaskKind::Feed:
+            if (Human* worker = Live(task_.worker))
+                goal = DiscGoal(worker->Object().Position(), FEED_REACH);
+            break;
+        case TaskKind::Lab:
+            if (SceneObject* place = LabPlace()) goal = DiscGoal(place->Position(), LAB_REACH);
+            break;
+        case TaskKind::Rocket:
+        case TaskKind::Dump:
+            if (RocketStorage* rocket = Live(task_.rocket))
+                goal = DiscGoal(rocket->Object().Position(), ROCKET_REACH);
+            break;
+        case TaskKind::Wait:
+            if (Factory* factory = Live(task_.factory)) {
+                if (SceneObject* slots = Live(factory->StorageTransform); slots && slots->Child(0))
+                    goal = DiscGoal(slots->Child(0)->Position(), WAIT_REACH);
+            }
+            break;
+        default:
+            break;
+    }
+}
+
+void Autopilot::GiveUp(const char* /*why*/) {
+    if (task_.target) givenUp_.push_back({task_.target, Now() + GIVE_UP_SECONDS});
+    task_ = Task{};
+    standing_ = false;
+    detours_ = detourLeft_ = 0;
+}
+
+bool Autopilot::IsGivenUp(const void* target) const {
+    return std::any_of(givenUp_.begin(), givenUp_.end(),
+                       [target](const GivenUp& g) { return g.target == target; });
+}
+
+// ---- where to stand ----
+
+bool Autopilot::Walkable(Vector3 p) const {
+    Vector3 found;
+    return scene_.Nav().ClosestPoint(OnGround(p), found, 0.6f) && Flat(found, p) < WALKABLE_SLACK;
+}
+
+Autopilot::Goal Autopilot::DiscGoal(Vector3 center, float radius) const {
+    Goal goal;
+    goal.center = OnGround(center);
+    goal.radius = radius;
+    const Vector3 at = AvatarPosition();
+    Vector3 dir = OnGround(at - center).Normalized();
+    if (dir.SqrLength() < 0.5f) dir = {1, 0, 0};
+    // Toward the avatar first, then ever wider around the reference point.
+    for (float share : {STAND_SHARE, STAND_SHARE * 0.5f, ENTER_SHARE * 0.95f}) {
+        for (int step = 0; step <= 12; ++step) {
+            const float degrees = (step % 2 ? 1 : -1) * 15.0f * static_cast<float>((step + 1) / 2);
+            const Vector3 d = Quaternion::Euler(0, degrees, 0) * dir;
+            const Vector3 p = goal.center + d * (radius * share);
+            if (Walkable(p)) {
+                goal.stand = p;
+                return goal;
+            }
+        }
+    }
+    Vector3 found;
+    goal.stand = scene_.Nav().ClosestPoint(goal.center, found, radius) ? found : goal.center;
+    return goal;
+}
+
+Autopilot::Goal Autopilot::BoxGoal(BoxTrigger& box) const {
+    Goal goal;
+    goal.box = &box;
+    Vector3 lo, hi;
+    box.WorldBounds(lo, hi);
+    goal.center = OnGround((lo + hi) * 0.5f);
+    const float mx = std::min(BOX_STAND_MARGIN, (hi.x - lo.x) * 0.25f);
+    const float mz = std::min(BOX_STAND_MARGIN, (hi.z - lo.z) * 0.25f);
+    const Vector3 at = AvatarPosition();
+    const Vector3 q{std::clamp(at.x, lo.x + mx, hi.x - mx), 0,
+                    std::clamp(at.z, lo.z + mz, hi.z - mz)};
+    if (Walkable(q)) {
+        goal.stand = q;
+        return goal;
+    }
+    // The nearest walkable point of the volume's inner part, on a coarse grid.
+    constexpr float GRID = 0.3f;
+    float best = std::numeric_limits<float>::max();
+    goal.stand = q;
+    for (float x = lo.x + mx; x <= hi.x - mx + 1e-3f; x += GRID) {
+        for (float z = lo.z + mz; z <= hi.z - mz + 1e-3f; z += GRID) {
+            const Vector3 p{x, 0, z};
+            const float d = Flat(p, at);
+            if (d < best && Walkable(p)) {
+                best = d;
+                goal.stand = p;
+            }
+        }
+    }
+    return goal;
+}
+
+bool Autopilot::Inside(const Goal& goal, bool keeping) const {
+    const Vector3 at = AvatarPosition();
+    if (goal.passThrough) return false;
+    if (BoxTrigger* box = goal.box.Get()) {
+        if (keeping) {
+            // The site feels the avatar's "pc" volume; while it overlaps, the site works.
+            PlayerController* player = PlayerController::instance.Get();
+            if (player) {
+                for (SceneObject* child : player->Object().Children()) {
+                    if (!child->CompareTag("pc")) continue;
+                    if (const TriggerVolume* pc = child->GetComponent<TriggerVolume>())
+                        return pc->IsActiveAndEnabled() && pc->Overlaps(*box);
+                }
+            }
+        }
+        Vector3 lo, hi;
+        box->WorldBounds(lo, hi);
+        const float mx = std::min(BOX_ENTER_MARGIN, (hi.x - lo.x) * 0.2f);
+        const float mz = std::min(BOX_ENTER_MARGIN, (hi.z - lo.z) * 0.2f);
+        return at.x > lo.x + mx && at.x < hi.x - mx && at.z > lo.z + mz && at.z < hi.z - mz;
+    }
+    const float d = Flat(at, goal.center);
+    return keeping ? d < goal.radius - 0.1f : d < goal.radius * ENTER_SHARE;
+}
+
+// ---- walking ----
+
+void Autopilot::Walk() {
+    if (task_.kind == TaskKind::None) {
+        Lift();
+        return;
+    }
+    const Vector3 at = AvatarPosition();
+    const Goal& goal = task_.goal;
+    if (goal.passThrough) {
+        // Lift the finger on top of an item: belts and carriages give theirs only then.
+        if (Flat(at, goal.stand) < ITEM_LIFT_DISTANCE) {
+            Lift();
+            return;
+        }
+    } else if (standing_) {
+        if (Inside(goal, true)) {
+            Lift();
+            return;
+        }
+        standing_ = false;
+    } else if (Inside(goal, false)) {
+        standing_ = true;
+        standSince_ = Now();
+        standCarried_ = LookAtBackpack().total;
+        Lift();
+        return;
+    }
+
+    if (detourLeft_ > 0) {
+        --detourLeft_;
+        Steer(detourHeading_, 1);
+        stuckFrom_ = at;
+        stuckFrame_ = 0;
+        return;
+    }
+    if (++stuckFrame_ >= STUCK_FRAMES) {
+        stuckFrame_ = 0;
+        if (Flat(at, stuckFrom_) < STUCK_MOVE && pressed_) {
+            if (++detours_ > MAX_DETOURS) {
+                GiveUp("stuck");
+                Lift();
+                return;
+            }
+            const float degrees = random_.Range(0, 360);
+            detourHeading_ = Quaternion::Euler(0, degrees, 0) * Vector3{1, 0, 0};
+            detourLeft_ = DETOUR_FRAMES;
+            Steer(detourHeading_, 1);
+            return;
+        }
+        stuckFrom_ = at;
+    }
+    if (frame_ % REPLAN_FRAMES == 0 || frame_ == aimedFrame_ + 1 || aimedTarget_ != task_.target)
+        Aim();
+    const float distance = Flat(at, goal.stand);
+    const Vector3 heading = straight_ ? OnGround(goal.stand - at) : heading_;
+    float deflection = 1;
+    if (!goal.passThrough && straight_)
+        deflection = std::clamp(distance / SLOW_DOWN_DISTANCE, MIN_DEFLECTION, 1.0f);
+    Steer(heading, deflection);
+}
+
+void Autopilot::Aim() {
+    aimedFrame_ = frame_;
+    aimedTarget_ = task_.target;
+    const Navigation& nav = scene_.Nav();
+    const Vector3 at = OnGround(AvatarPosition());
+    const Vector3 stand = task_.goal.stand;
+    straight_ = true;
+    if (!nav.IsBuilt()) return;
+    const float direct = Flat(at, stand);
+    const float way = nav.PathLength(at, stand);
+    if (way < 0) {
+        // No way at all: the walk will stall and be given up; heading straight is as good as
+        // anything meanwhile.
+        return;
+    }
+    if (way <= direct * 1.02f + 0.05f) return;
+    // Something stands in between: probe around and head for the probe from which the rest
+    // of the way is shortest, which lies toward the path's next bend.
+    straight_ = false;
+    float best = std::numeric_limits<float>::max();
+    heading_ = OnGround(stand - at);
+    const float step = std::min(PROBE_STEP, way);
+    for (int i = 0; i < PROBE_DIRECTIONS; ++i) {
+        const float degrees = 360.0f * static_cast<float>(i) / PROBE_DIRECTIONS;
+        const Vector3 d = Quaternion::Euler(0, degrees, 0) * Vector3{1, 0, 0};
+        const Vector3 probe = at + d * step;
+        if (!Walkable(probe)) continue;
+        const float rest = nav.PathLength(probe, stand);
+        if (rest >= 0 && rest < best) {
+            best = rest;
+            heading_ = d;
+        }
+    }
+}
+
+void Autopilot::Steer(Vector3 direction, float deflection) {
+    direction = OnGround(direction).Normalized();
+    if (direction.SqrLength() < 0.5f) {
+        Lift();
+        return;
+    }
+    if (!pressed_) {
+        // The drag starts where the finger goes down; it reaches the avatar from the next frame.
+        Press(pressAt_);
+        return;
+    }
+    // The avatar walks along R(0, 30, 0) x (drag.x, 0, drag.y): turn the wanted heading back.
+    const Vector3 local = Quaternion::Euler(0, STEER_YAW, 0).Inverse() * direction;
+    const float full = input_.ScreenWidth() * FULL_DEFLECTION_WIDTH;
+    const Vector2 drag = Vector2{local.x, local.z} * (full * std::clamp(deflection, 0.0f, 1.0f));
+    MoveTo(pressAt_ + drag);
+}
+
+void Autopilot::Lift() {
+    if (!pressed_) return;
+    pressed_ = false;
+    input_.Release();
+    Keep(ScriptedInput::Phase::Up, fingerAt_);
+}
+
+void Autopilot::Press(Vector2 at) {
+    pressed_ = true;
+    fingerAt_ = at;
+    input_.Press(at);
+    Keep(ScriptedInput::Phase::Down, at);
+}
+
+void Autopilot::MoveTo(Vector2 at) {
+    if (at == fingerAt_) return;
+    fingerAt_ = at;
+    input_.Move(at);
+    Keep(ScriptedInput::Phase::Held, at);
+}
+
+void Autopilot::Keep(ScriptedInput::Phase phase, Vector2 at) {
+    if (!recording_) return;
+    // The touch applies at the start of the coming frame, whose clock the scene advances by
+    // the frame step first; the same sum gives the same time to the script.
+    const double when = scene_.GetTime().unscaledTime + frameStep_;
+    recording_->push_back({when, phase, at});
+}
+
+}  // namespace outpost

@@ -1,0 +1,212 @@
+#pragma once
+
+// A player for the headless game. It looks at the base the way a person looks at the screen
+// (what lies in the piles and storage slots, which sites are open and what their boards ask,
+// the factories' hoppers, what the rocket still needs, which workers show a hunger bar) and
+// acts only through the touch screen: it presses, drags to walk and lifts the finger to stand
+// still and unload, exactly as the avatar's steering and the presence-driven hand-overs expect.
+//
+// What to do next comes from a short priority list, looked at again every REPLAN_FRAMES
+// frames: pick up what some receiver still needs; take what is carried to a site that wants
+// it; feed hungry workers; fill a factory hopper whose output is wanted; bring the lab what
+// its next research asks; load the rocket; when the backpack is full of things nobody wants,
+// empty it at the rocket storage; otherwise wait by a factory that makes something wanted.
+// Walks go around structures by following the walkable surface's shortest-path distance
+// toward its next bend, and a walk that stops getting anywhere is shaken loose with a short
+// random detour and, failing that, given up for a while.
+//
+// Deterministic: the same scene, the same seed and the same frames give the same touches.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/Handle.h"
+#include "platform/Input.h"
+#include "platform/Math.h"
+#include "platform/Random.h"
+
+namespace outpost {
+
+class BoxTrigger;
+class Building;
+class Factory;
+class Human;
+class Resource;
+class RocketStorage;
+class Scene;
+class SceneObject;
+
+class Autopilot {
+public:
+    // Frames between two looks at the whole base.
+    static constexpr int REPLAN_FRAMES = 6;
+    // Where the finger goes down, as a share of the screen size, and how far a drag of full
+    // deflection reaches (the avatar's own rule: a tenth of the screen width).
+    static constexpr float PRESS_X = 0.5f;
+    static constexpr float PRESS_Y = 0.5f;
+    static constexpr float FULL_DEFLECTION_WIDTH = 0.1f;
+    // The avatar's steering turns the drag by this yaw (the camera rig's).
+    static constexpr float STEER_YAW = 30;
+    // Slower steps near the goal, so the avatar stops where it means to.
+    static constexpr float SLOW_DOWN_DISTANCE = 1.5f;
+    static constexpr float MIN_DEFLECTION = 0.3f;
+    // A walk that covers less than this in STUCK_FRAMES frames is stuck.
+    static constexpr float STUCK_MOVE = 0.3f;
+    static constexpr int STUCK_FRAMES = 30;
+    static constexpr int DETOUR_FRAMES = 18;
+    static constexpr int MAX_DETOURS = 4;
+    // Standing still this long without the backpack changing gives the receiver up for a while.
+    static constexpr double STAND_PATIENCE = 2.5;
+    static constexpr double WALK_PATIENCE = 40;
+    static constexpr double GIVE_UP_SECONDS = 8;
+
+    // `input` is the touch screen the scene samples. `frameStep` is the real seconds of each
+    // coming frame, used only to time the recorded touches.
+    Autopilot(Scene& scene, ScriptedInput& input, uint64_t seed, float frameStep = 1.0f / 60);
+
+    // Looks at the scene and touches the screen for the coming frame. Call once before every
+    // frame of the scene.
+    void Step();
+
+    // Keeps every touch from now on as a touch script would give it (null: stop keeping).
+    void Record(std::vector<ScriptedInput::Event>* script) { recording_ = script; }
+
+    // Items that left the backpack for a receiver, and items picked up, since construction.
+    long long ItemsDelivered() const { return delivered_; }
+    long long ItemsPickedUp() const { return pickedUp_; }
+    // What it is doing now, for progress lines ("walking to oil_factory", "waiting"...).
+    std::string Activity() const;
+    // Game time (the scene's clock) of the last progress: a structure level, an item counted
+    // by a site, the lab or the rocket toward a need, or a new planet.
+    double LastProgressTime() const { return lastProgressTime_; }
+
+private:
+    enum class TaskKind { None, PickUp, Site, Factory, Feed, Lab, Rocket, Dump, Wait };
+
+    // Where the avatar must be: inside `box` (when set) or within `radius` of `center` in the
+    // ground plane. `stand` is the walkable point it heads for.
+    struct Goal {
+        Vector3 stand;
+        Vector3 center;
+        float radius = 0;
+        Ref<BoxTrigger> box;
+        // Walk through `stand` without stopping (an item to touch).
+        bool passThrough = false;
+    };
+
+    struct Task {
+        TaskKind kind = TaskKind::None;
+        Ref<Resource> item;
+        Ref<Building> site;
+        Ref<Factory> factory;
+        Ref<Human> worker;
+        Ref<RocketStorage> rocket;
+        // Who it is about, for the give-up list and the log.
+        const void* target = nullptr;
+        std::string name;
+        Goal goal;
+        double since = 0;
+    };
+
+    struct GivenUp {
+        const void* target;
+        double until;
+    };
+
+    // Per-look picture of the player's side: what is carried and how much room is left.
+    struct Carry {
+        std::vector<int> carried;
+        int total = 0;
+        int room = 0;
+    };
+
+    void OnNewLoad();
+    void Count();
+    void TrackProgress();
+    Carry LookAtBackpack() const;
+    bool Playable() const;
+
+    void Plan();
+    Task Choose(const Carry& carry);
+    bool TaskStillWanted(const Carry& carry) const;
+    void SetTask(Task task);
+    void GiveUp(const char* why);
+    bool IsGivenUp(const void* target) const;
+
+    // Demand per resource kind: what the open receivers still take.
+    std::vector<int> Demand(const Carry& carry) const;
+    std::vector<int> SiteNeed(const Building& site) const;
+    bool SiteOpen(const Building& site) const;
+    std::vector<int> RocketNeed(const RocketStorage& rocket) const;
+    std::vector<int> FactoryRoom(const Factory& factory) const;
+    bool OutputWanted(const Factory& factory, const std::vector<int>& demand,
+                      const Carry& carry) const;
+    std::vector<int> LabNeed() const;
+    SceneObject* LabPlace() const;
+    int FoodWanted(const Human& worker) const;
+    RocketStorage* OpenRocket() const;
+    std::vector<Building*> OpenSites() const;
+    void PickableItems(std::vector<Resource*>& out) const;
+
+    // Goals.
+    bool Walkable(Vector3 p) const;
+    Goal DiscGoal(Vector3 center, float radius) const;
+    Goal BoxGoal(BoxTrigger& box) const;
+    bool Inside(const Goal& goal, bool keeping) const;
+
+    // Touches.
+    void Walk();
+    void Steer(Vector3 direction, float deflection);
+    void Lift();
+    void Aim();
+    void Press(Vector2 at);
+    void MoveTo(Vector2 at);
+    void Keep(ScriptedInput::Phase phase, Vector2 at);
+
+    Vector3 AvatarPosition() const;
+    double Now() const;
+
+    Scene& scene_;
+    ScriptedInput& input_;
+    Random random_;
+    float frameStep_;
+    std::vector<ScriptedInput::Event>* recording_ = nullptr;
+
+    uint64_t loadCount_ = 0;
+    long long frame_ = 0;
+    Task task_;
+    std::vector<GivenUp> givenUp_;
+    // Items found by the last full look over the scene, outside the piles and storage.
+    std::vector<Ref<Resource>> looseItems_;
+    long long lastFullScan_ = 0;
+
+    // Touch state as this player left it.
+    bool pressed_ = false;
+    Vector2 pressAt_;
+    Vector2 fingerAt_;
+
+    // Walking.
+    Vector3 heading_;
+    bool straight_ = true;
+    long long aimedFrame_ = -1;
+    const void* aimedTarget_ = nullptr;
+    Vector3 stuckFrom_;
+    int stuckFrame_ = 0;
+    int detours_ = 0;
+    int detourLeft_ = 0;
+    Vector3 detourHeading_;
+    bool standing_ = false;
+    double standSince_ = 0;
+    int standCarried_ = 0;
+
+    // Counting.
+    int lastCarried_ = 0;
+    long long delivered_ = 0;
+    long long pickedUp_ = 0;
+    int lastPlanet_ = -1;
+    long long lastProgressScore_ = -1;
+    double lastProgressTime_ = 0;
+};
+
+}  // namespace outpost
