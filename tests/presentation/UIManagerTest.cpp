@@ -290,7 +290,9 @@ TEST_P(UIManagerTitleTest, TypesBlinksErasesThenFadesTheNameIn) {
         }
         if (fadeStartedAt < 0 && levelText->color.a > 0) fadeStartedAt = Now();
         if (opaqueAt < 0 && levelText->color.a == 1) opaqueAt = Now();
-        if (fadeStartedAt < 0) EXPECT_EQ(levelText->color.a, 0) << "at " << Now() - t0;
+        if (fadeStartedAt < 0) {
+            EXPECT_EQ(levelText->color.a, 0) << "at " << Now() - t0;
+        }
     }
 
     ASSERT_EQ(seen.size(), expected.size());
@@ -315,8 +317,8 @@ INSTANTIATE_TEST_SUITE_P(Names, UIManagerTitleTest,
                                            TitleCase{"ascii", "Mars", {"M", "a", "r", "s"}},
                                            // Localised names type whole characters, not bytes.
                                            TitleCase{"multibyte", "Ио-β", {"И", "о", "-", "β"}}),
-                         [](const ::testing::TestParamInfo<TitleCase>& info) {
-                             return info.param.label;
+                         [](const ::testing::TestParamInfo<TitleCase>& param) {
+                             return param.param.label;
                          });
 
 TEST_F(UIManagerTest, TitleStandsStillWhileTheGameIsPaused) {
@@ -419,7 +421,7 @@ INSTANTIATE_TEST_SUITE_P(
     Starts, UIManagerSwitchTest,
     ::testing::Values(SwitchStart{"fresh", true, false}, SwitchStart{"vibrationOnly", false, true},
                       SwitchStart{"both", true, true}, SwitchStart{"neither", false, false}),
-    [](const ::testing::TestParamInfo<SwitchStart>& info) { return info.param.label; });
+    [](const ::testing::TestParamInfo<SwitchStart>& param) { return param.param.label; });
 
 // ---- display switches ----
 
@@ -472,30 +474,35 @@ TEST_P(UIManagerDisplayTest, SwitchTogglesOnlyItsElements) {
 INSTANTIATE_TEST_SUITE_P(
     Switches, UIManagerDisplayTest,
     ::testing::Values(
-        DisplaySwitch{"joystick", &Data_Settings::UI_joystick,
-                      [](UIManagerTest& t) { return std::vector<SceneObject*>{t.joystick}; }},
-        DisplaySwitch{"resources", &Data_Settings::UI_resources,
-                      [](UIManagerTest& t) { return std::vector<SceneObject*>{t.resourcesPanel}; }},
-        DisplaySwitch{"rocket_storage", &Data_Settings::UI_building_rocket_storage,
-                      [](UIManagerTest& t) { return std::vector<SceneObject*>{t.rocketStorage}; }},
         DisplaySwitch{
-            "level_name", &Data_Settings::UI_level_name,
-            [](UIManagerTest& t) {
-                return std::vector<SceneObject*>{&t.levelText->Object(), &t.levelTitle->Object()};
-            }},
+            "joystick", &Data_Settings::UI_joystick,
+            [](UIManagerTest& fixture) { return std::vector<SceneObject*>{fixture.joystick}; }},
+        DisplaySwitch{"resources", &Data_Settings::UI_resources,
+                      [](UIManagerTest& fixture) {
+                          return std::vector<SceneObject*>{fixture.resourcesPanel};
+                      }},
+        DisplaySwitch{"rocket_storage", &Data_Settings::UI_building_rocket_storage,
+                      [](UIManagerTest& fixture) {
+                          return std::vector<SceneObject*>{fixture.rocketStorage};
+                      }},
+        DisplaySwitch{"level_name", &Data_Settings::UI_level_name,
+                      [](UIManagerTest& fixture) {
+                          return std::vector<SceneObject*>{&fixture.levelText->Object(),
+                                                           &fixture.levelTitle->Object()};
+                      }},
         DisplaySwitch{"hp_bars", &Data_Settings::UI_HP_bars,
-                      [](UIManagerTest& t) {
-                          return std::vector<SceneObject*>{t.level->HP_bars[0].Get(),
-                                                           t.level->HP_bars[1].Get()};
+                      [](UIManagerTest& fixture) {
+                          return std::vector<SceneObject*>{fixture.level->HP_bars[0].Get(),
+                                                           fixture.level->HP_bars[1].Get()};
                       }},
         DisplaySwitch{"food_warnings", &Data_Settings::UI_food_warnings,
-                      [](UIManagerTest& t) {
-                          return std::vector<SceneObject*>{t.level->FoodWarnings[0].Get(),
-                                                           t.level->FoodWarnings[1].Get()};
+                      [](UIManagerTest& fixture) {
+                          return std::vector<SceneObject*>{fixture.level->FoodWarnings[0].Get(),
+                                                           fixture.level->FoodWarnings[1].Get()};
                       }},
         DisplaySwitch{"storage_warnings", &Data_Settings::UI_storage_warnings,
-                      [](UIManagerTest& t) { return t.storageWarnings; }}),
-    [](const ::testing::TestParamInfo<DisplaySwitch>& info) { return info.param.name; });
+                      [](UIManagerTest& fixture) { return fixture.storageWarnings; }}),
+    [](const ::testing::TestParamInfo<DisplaySwitch>& param) { return param.param.name; });
 
 TEST_F(UIManagerTest, StartAppliesTheDisplaySwitchesAndShowsAnUnlockedTuningButton) {
     Build();
