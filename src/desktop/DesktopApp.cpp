@@ -456,9 +456,12 @@ int DesktopApp::Impl::Loop() {
                 glFinish();
                 double seconds =
                     std::chrono::duration<double>(Clock::now() - benchmarkStart).count();
-                std::printf("benchmark %d frames at %dx%d in %.3f s: %.1f frames per second\n",
-                            options.benchmarkFrames, drawableWidth, drawableHeight, seconds,
-                            options.benchmarkFrames / std::max(seconds, 1e-9));
+                std::printf(
+                    "benchmark %d frames at %dx%d in %.3f s: %.1f frames per second "
+                    "(%zu meshes, %zu flat pictures)\n",
+                    options.benchmarkFrames, drawableWidth, drawableHeight, seconds,
+                    options.benchmarkFrames / std::max(seconds, 1e-9), renderer->LastMeshCount(),
+                    drawList.worldLayer.size() + drawList.screenUi.size());
                 std::fflush(stdout);
             }
             if (!options.screenshot.empty() && !SaveScreenshot()) exitCode = 1;

@@ -1,5 +1,6 @@
 #include "desktop/PrimitiveMesh.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "platform/Math.h"
@@ -50,8 +51,7 @@ Vector3 Ring(float angle, float radius, float y) {
 }
 
 // A flat disc facing `up` (+1) or down (-1) at height y.
-void Cap(MeshWriter& w, float y, float radius, float up) {
-    constexpr int N = PrimitiveMesh::ROUND_SEGMENTS;
+void Cap(MeshWriter& w, float y, float radius, float up, int N) {
     Vector3 n{0, up, 0};
     uint32_t centre = w.Vertex({0, y, 0}, n, 0.5f, 0.5f);
     uint32_t first = 0;
@@ -69,8 +69,7 @@ void Cap(MeshWriter& w, float y, float radius, float up) {
 // Rows of rings (a surface of revolution): ring r at height ys[r] with radius rs[r] and
 // normals of slope ns[r] (radial part, vertical part). Smooth around, per-ring normals.
 void Revolution(MeshWriter& w, const std::vector<float>& ys, const std::vector<float>& rs,
-                const std::vector<Vector2>& ns) {
-    constexpr int N = PrimitiveMesh::ROUND_SEGMENTS;
+                const std::vector<Vector2>& ns, int N) {
     std::vector<uint32_t> starts;
     for (size_t r = 0; r < ys.size(); ++r) {
         starts.push_back(static_cast<uint32_t>(0));
@@ -98,20 +97,22 @@ void Revolution(MeshWriter& w, const std::vector<float>& ys, const std::vector<f
 
 }  // namespace
 
-PrimitiveMesh PrimitiveMesh::Build(MeshRenderer::Primitive primitive) {
+PrimitiveMesh PrimitiveMesh::Build(MeshRenderer::Primitive primitive, Detail detail) {
+    detail.segments = std::max(detail.segments, 3);
+    detail.rings = std::max(detail.rings, 2);
     switch (primitive) {
         case MeshRenderer::Primitive::Box:
             return Box();
         case MeshRenderer::Primitive::Cylinder:
-            return Cylinder();
+            return Cylinder(detail);
         case MeshRenderer::Primitive::Sphere:
-            return Sphere();
+            return Sphere(detail);
         case MeshRenderer::Primitive::Cone:
-            return Cone();
+            return Cone(detail);
         case MeshRenderer::Primitive::Plane:
             return Plane();
         case MeshRenderer::Primitive::Capsule:
-            return Capsule();
+            return Capsule(detail);
     }
     return Box();
 }
@@ -147,48 +148,49 @@ PrimitiveMesh PrimitiveMesh::Plane() {
     return mesh;
 }
 
-PrimitiveMesh PrimitiveMesh::Cylinder() {
+PrimitiveMesh PrimitiveMesh::Cylinder(Detail detail) {
     PrimitiveMesh mesh;
     MeshWriter w(mesh);
-    Revolution(w, {-0.5f, 0.5f}, {0.5f, 0.5f}, {{1, 0}, {1, 0}});
-    Cap(w, 0.5f, 0.5f, 1);
-    Cap(w, -0.5f, 0.5f, -1);
+    Revolution(w, {-0.5f, 0.5f}, {0.5f, 0.5f}, {{1, 0}, {1, 0}}, detail.segments);
+    Cap(w, 0.5f, 0.5f, 1, detail.segments);
+    Cap(w, -0.5f, 0.5f, -1, detail.segments);
     return mesh;
 }
 
-PrimitiveMesh PrimitiveMesh::Cone() {
+PrimitiveMesh PrimitiveMesh::Cone(Detail detail) {
     PrimitiveMesh mesh;
     MeshWriter w(mesh);
     // The side's normal leans up by the slope: radius 0.5 over height 1.
     Vector2 slope{1, 0.5f};
-    Revolution(w, {-0.5f, 0.5f}, {0.5f, 0}, {slope, slope});
-    Cap(w, -0.5f, 0.5f, -1);
+    Revolution(w, {-0.5f, 0.5f}, {0.5f, 0}, {slope, slope}, detail.segments);
+    Cap(w, -0.5f, 0.5f, -1, detail.segments);
     return mesh;
 }
 
-PrimitiveMesh PrimitiveMesh::Sphere() {
+PrimitiveMesh PrimitiveMesh::Sphere(Detail detail) {
     PrimitiveMesh mesh;
     MeshWriter w(mesh);
     std::vector<float> ys, rs;
     std::vector<Vector2> ns;
-    for (int r = 0; r <= SPHERE_RINGS; ++r) {
-        float phi = kPi * static_cast<float>(r) / SPHERE_RINGS;  // from the bottom pole
+    const int rings = std::max(detail.rings, 2);
+    for (int r = 0; r <= rings; ++r) {
+        float phi = kPi * static_cast<float>(r) / rings;  // from the bottom pole
         float y = -std::cos(phi), radial = std::sin(phi);
         ys.push_back(0.5f * y);
-        rs.push_back(r == 0 || r == SPHERE_RINGS ? 0 : 0.5f * radial);
+        rs.push_back(r == 0 || r == rings ? 0 : 0.5f * radial);
         ns.push_back({radial, y});
     }
-    Revolution(w, ys, rs, ns);
+    Revolution(w, ys, rs, ns, std::max(detail.segments, 3));
     return mesh;
 }
 
-PrimitiveMesh PrimitiveMesh::Capsule() {
+PrimitiveMesh PrimitiveMesh::Capsule(Detail detail) {
     PrimitiveMesh mesh;
     MeshWriter w(mesh);
     // A capsule of radius 0.5 and height 2 (hemispheres joined by a cylinder of height 1),
     // halved in y. The normals are those of the halved shape (vertical part doubled), so the
     // renderer's inverse scaling of a (w, 2w, w) size brings back the round ones.
-    constexpr int HALF = SPHERE_RINGS / 2;
+    const int HALF = std::max(detail.rings / 2, 1);
     std::vector<float> ys, rs;
     std::vector<Vector2> ns;
     for (int r = 0; r <= HALF; ++r) {  // bottom hemisphere, pole first
@@ -203,7 +205,7 @@ PrimitiveMesh PrimitiveMesh::Capsule() {
         rs.push_back(r == HALF ? 0 : 0.5f * std::cos(phi));
         ns.push_back({std::cos(phi), 2 * std::sin(phi)});
     }
-    Revolution(w, ys, rs, ns);
+    Revolution(w, ys, rs, ns, std::max(detail.segments, 3));
     return mesh;
 }
 

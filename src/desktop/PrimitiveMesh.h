@@ -22,21 +22,27 @@ struct PrimitiveMesh {
     std::vector<MeshVertex> vertices;
     std::vector<uint32_t> indices;
 
-    // Segments around the round shapes: enough to read as round from the game's distance,
-    // few enough that a thousand of them stay cheap on a software rasteriser.
-    static constexpr int ROUND_SEGMENTS = 16;
-    static constexpr int SPHERE_RINGS = 8;
+    // How finely round shapes are cut: segments around, rings from pole to pole (spheres and
+    // capsules; at least 2).
+    struct Detail {
+        int segments;
+        int rings;
+    };
+    // Enough to read as round at the size a structure has on screen...
+    static constexpr Detail FINE{16, 8};
+    // ...and for the small things (items, heads, wheels), a few pixels across.
+    static constexpr Detail COARSE{8, 4};
 
-    static PrimitiveMesh Build(MeshRenderer::Primitive primitive);
+    static PrimitiveMesh Build(MeshRenderer::Primitive primitive, Detail detail = FINE);
 
     static PrimitiveMesh Box();
     static PrimitiveMesh Plane();
-    static PrimitiveMesh Cylinder();
-    static PrimitiveMesh Cone();
-    static PrimitiveMesh Sphere();
+    static PrimitiveMesh Cylinder(Detail detail = FINE);
+    static PrimitiveMesh Cone(Detail detail = FINE);
+    static PrimitiveMesh Sphere(Detail detail = FINE);
     // Proportioned like a capsule twice as tall as wide, squeezed into the unit box: a
     // renderer size of (w, 2w, w) gives round ends.
-    static PrimitiveMesh Capsule();
+    static PrimitiveMesh Capsule(Detail detail = FINE);
 };
 
 }  // namespace outpost

@@ -3,9 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
-#include <cstring>
 
-#include "desktop/PrimitiveMesh.h"
 #include "platform/Material.h"
 #include "platform/MeshRenderer.h"
 #include "platform/ParticleEffect.h"
@@ -14,32 +12,23 @@ namespace outpost {
 
 namespace {
 
-// The normal matrix is the model matrix divided by its squared column lengths: exact for
-// rotation times scale, and far cheaper per vertex than an inverse on a software rasteriser.
 const char* const MESH_VERTEX = R"(
 layout(location = 0) in vec3 aPosition;
 layout(location = 1) in vec3 aNormal;
 layout(location = 2) in vec2 aUv;
-layout(location = 3) in vec4 aModel0;
-layout(location = 4) in vec4 aModel1;
-layout(location = 5) in vec4 aModel2;
-layout(location = 6) in vec4 aModel3;
-layout(location = 7) in vec4 aColour;
-layout(location = 8) in vec4 aStripes;
+layout(location = 3) in vec4 aColour;
+layout(location = 4) in vec3 aStripes;
 uniform mat4 uViewProjection;
 out vec3 vNormal;
 out vec2 vUv;
 out vec4 vColour;
 out vec3 vStripes;
 void main() {
-    mat4 model = mat4(aModel0, aModel1, aModel2, aModel3);
-    mat3 m = mat3(model);
-    vec3 s2 = max(vec3(dot(m[0], m[0]), dot(m[1], m[1]), dot(m[2], m[2])), vec3(1e-12));
-    vNormal = m * (aNormal / s2);
+    vNormal = aNormal;
     vUv = aUv;
     vColour = aColour;
-    vStripes = aStripes.xyz;
-    gl_Position = uViewProjection * (model * vec4(aPosition, 1.0));
+    vStripes = aStripes;
+    gl_Position = uViewProjection * vec4(aPosition, 1.0);
 }
 )";
 
@@ -70,27 +59,23 @@ void main() {
 )";
 
 const char* const BOARD_VERTEX = R"(
-layout(location = 0) in vec2 aCorner;
-layout(location = 1) in vec3 aCentre;
-layout(location = 2) in vec2 aSize;
-layout(location = 3) in vec4 aColour;
-layout(location = 4) in vec4 aParams;
+layout(location = 0) in vec3 aPosition;
+layout(location = 1) in vec2 aLocal;
+layout(location = 2) in vec4 aColour;
+layout(location = 3) in float aShape;
 uniform mat4 uViewProjection;
-uniform vec3 uAxisU;
-uniform vec3 uAxisV;
 out vec2 vLocal;
 out vec4 vColour;
 out float vShape;
 void main() {
-    vec3 world = aCentre + uAxisU * (aCorner.x * aSize.x) + uAxisV * (aCorner.y * aSize.y);
-    vLocal = aCorner * 2.0;
+    vLocal = aLocal;
     vColour = aColour;
-    vShape = aParams.x;
-    gl_Position = uViewProjection * vec4(world, 1.0);
+    vShape = aShape;
+    gl_Position = uViewProjection * vec4(aPosition, 1.0);
 }
 )";
 
-// Shapes: 0 soft puff (particles), 2 shadow blob.
+// Shapes: 0 a soft puff (particles), 1 a shadow blob.
 const char* const BOARD_FRAGMENT = R"(
 in vec2 vLocal;
 in vec4 vColour;
@@ -99,11 +84,11 @@ out vec4 fragColour;
 void main() {
     float r = length(vLocal);
     float a;
-    if (vShape < 1.0) {
+    if (vShape < 0.5) {
         float s = clamp(1.0 - r, 0.0, 1.0);
         a = s * s;
     } else {
-        a = 1.0 - smoothstep(0.3, 1.0, r);
+        a = 1.0 - smoothstep(0.45, 1.0, r);
     }
     a *= vColour.a;
     if (a < 0.004) discard;
@@ -111,225 +96,232 @@ void main() {
 }
 )";
 
-int PrimitiveIndex(MeshRenderer::Primitive p) {
-    return static_cast<int>(p);
+constexpr float SHAPE_PUFF = 0, SHAPE_SHADOW = 1;
+
+uint8_t Byte(float v) {
+    return static_cast<uint8_t>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255));
 }
 
-void Store(float* out, Color c) {
-    out[0] = c.r, out[1] = c.g, out[2] = c.b, out[3] = c.a;
+void CreateStream(GLuint& vao, GLuint& vertices, GLuint& indices) {
+    glGenVertexArrays(1, &vao);
+    glBindVertexArray(vao);
+    glGenBuffers(1, &vertices);
+    glBindBuffer(GL_ARRAY_BUFFER, vertices);
+    glGenBuffers(1, &indices);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, indices);
+}
+
+void Attribute(GLuint index, GLint size, GLenum type, bool normalised, size_t stride,
+               size_t offset) {
+    glEnableVertexAttribArray(index);
+    glVertexAttribPointer(index, size, type, normalised ? GL_TRUE : GL_FALSE,
+                          static_cast<GLsizei>(stride), reinterpret_cast<void*>(offset));
 }
 
 }  // namespace
 
 SceneRenderer::~SceneRenderer() {
-    for (GpuMesh& m : meshes_) {
-        if (m.vao) glDeleteVertexArrays(1, &m.vao);
-        if (m.vertices) glDeleteBuffers(1, &m.vertices);
-        if (m.indices) glDeleteBuffers(1, &m.indices);
+    for (Stream* s : {&opaqueStream_, &transparentStream_, &boardStream_}) {
+        if (s->vao) glDeleteVertexArrays(1, &s->vao);
+        if (s->vertices) glDeleteBuffers(1, &s->vertices);
+        if (s->indices) glDeleteBuffers(1, &s->indices);
     }
-    if (meshInstanceBuffer_) glDeleteBuffers(1, &meshInstanceBuffer_);
-    if (quadVao_) glDeleteVertexArrays(1, &quadVao_);
-    if (quadVertices_) glDeleteBuffers(1, &quadVertices_);
-    if (boardInstanceBuffer_) glDeleteBuffers(1, &boardInstanceBuffer_);
 }
 
 bool SceneRenderer::Init(std::string& error) {
     if (!meshProgram_.Build(MESH_VERTEX, MESH_FRAGMENT, error)) return false;
-    if (!billboardProgram_.Build(BOARD_VERTEX, BOARD_FRAGMENT, error)) return false;
+    if (!boardProgram_.Build(BOARD_VERTEX, BOARD_FRAGMENT, error)) return false;
     meshViewProjection_ = meshProgram_.Uniform("uViewProjection");
     meshLight_ = meshProgram_.Uniform("uLight");
-    boardViewProjection_ = billboardProgram_.Uniform("uViewProjection");
-    boardAxisU_ = billboardProgram_.Uniform("uAxisU");
-    boardAxisV_ = billboardProgram_.Uniform("uAxisV");
+    boardViewProjection_ = boardProgram_.Uniform("uViewProjection");
 
-    glGenBuffers(1, &meshInstanceBuffer_);
     for (int p = 0; p < 6; ++p) {
-        PrimitiveMesh data = PrimitiveMesh::Build(static_cast<MeshRenderer::Primitive>(p));
-        GpuMesh& m = meshes_[p];
-        glGenVertexArrays(1, &m.vao);
-        glBindVertexArray(m.vao);
-        glGenBuffers(1, &m.vertices);
-        glBindBuffer(GL_ARRAY_BUFFER, m.vertices);
-        glBufferData(GL_ARRAY_BUFFER,
-                     static_cast<GLsizeiptr>(data.vertices.size() * sizeof(MeshVertex)),
-                     data.vertices.data(), GL_STATIC_DRAW);
-        glEnableVertexAttribArray(0);
-        glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex),
-                              reinterpret_cast<void*>(offsetof(MeshVertex, px)));
-        glEnableVertexAttribArray(1);
-        glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex),
-                              reinterpret_cast<void*>(offsetof(MeshVertex, nx)));
-        glEnableVertexAttribArray(2);
-        glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, sizeof(MeshVertex),
-                              reinterpret_cast<void*>(offsetof(MeshVertex, u)));
-        glGenBuffers(1, &m.indices);
-        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m.indices);
-        glBufferData(GL_ELEMENT_ARRAY_BUFFER,
-                     static_cast<GLsizeiptr>(data.indices.size() * sizeof(uint32_t)),
-                     data.indices.data(), GL_STATIC_DRAW);
-        m.indexCount = static_cast<GLsizei>(data.indices.size());
-        for (GLuint a = 3; a <= 8; ++a) {
-            glEnableVertexAttribArray(a);
-            glVertexAttribDivisor(a, 1);
-        }
+        auto primitive = static_cast<MeshRenderer::Primitive>(p);
+        fine_[p] = PrimitiveMesh::Build(primitive, PrimitiveMesh::FINE);
+        coarse_[p] = PrimitiveMesh::Build(primitive, PrimitiveMesh::COARSE);
     }
 
-    const float corners[8] = {-0.5f, -0.5f, 0.5f, -0.5f, 0.5f, 0.5f, -0.5f, 0.5f};
-    glGenVertexArrays(1, &quadVao_);
-    glBindVertexArray(quadVao_);
-    glGenBuffers(1, &quadVertices_);
-    glBindBuffer(GL_ARRAY_BUFFER, quadVertices_);
-    glBufferData(GL_ARRAY_BUFFER, sizeof corners, corners, GL_STATIC_DRAW);
-    glEnableVertexAttribArray(0);
-    glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 2 * sizeof(float), nullptr);
-    glGenBuffers(1, &boardInstanceBuffer_);
-    for (GLuint a = 1; a <= 4; ++a) {
-        glEnableVertexAttribArray(a);
-        glVertexAttribDivisor(a, 1);
+    for (Stream* s : {&opaqueStream_, &transparentStream_}) {
+        CreateStream(s->vao, s->vertices, s->indices);
+        Attribute(0, 3, GL_FLOAT, false, sizeof(Vertex), offsetof(Vertex, position));
+        Attribute(1, 3, GL_FLOAT, false, sizeof(Vertex), offsetof(Vertex, normal));
+        Attribute(2, 2, GL_FLOAT, false, sizeof(Vertex), offsetof(Vertex, uv));
+        Attribute(3, 4, GL_UNSIGNED_BYTE, true, sizeof(Vertex), offsetof(Vertex, colour));
+        Attribute(4, 3, GL_FLOAT, false, sizeof(Vertex), offsetof(Vertex, stripes));
     }
+    CreateStream(boardStream_.vao, boardStream_.vertices, boardStream_.indices);
+    Attribute(0, 3, GL_FLOAT, false, sizeof(BoardVertex), offsetof(BoardVertex, position));
+    Attribute(1, 2, GL_FLOAT, false, sizeof(BoardVertex), offsetof(BoardVertex, local));
+    Attribute(2, 4, GL_UNSIGNED_BYTE, true, sizeof(BoardVertex), offsetof(BoardVertex, colour));
+    Attribute(3, 1, GL_FLOAT, false, sizeof(BoardVertex), offsetof(BoardVertex, shape));
     glBindVertexArray(0);
+
     GLenum status = glGetError();
     if (status != GL_NO_ERROR) {
-        error = "OpenGL error " + std::to_string(status) + " while creating the meshes";
+        error = "OpenGL error " + std::to_string(status) + " while creating the buffers";
         return false;
     }
     return true;
 }
 
-void SceneRenderer::BuildMeshInstances(const SceneDrawList& list, const CameraView& view) {
-    for (auto& v : opaque_)
-        v.clear();
+void SceneRenderer::Append(Batch& batch, const MeshRenderer& renderer, const Matrix4& model,
+                           bool coarse) {
+    int p = static_cast<int>(renderer.primitive);
+    const PrimitiveMesh& mesh = coarse ? coarse_[p] : fine_[p];
+    const Material* material = renderer.SharedMaterial();
+    Color c = material ? material->color : DEFAULT_COLOUR;
+    bool stripes = material && material->texture == "stripes";
+    Vector2 offset = stripes ? material->mainTextureOffset : Vector2{};
+
+    // Normals go through the model matrix with each axis divided by its squared scale: the
+    // inverse transpose, exactly, for rotation times scale.
+    const float* m = model.m;
+    float n[9];
+    for (int col = 0; col < 3; ++col) {
+        float s2 = m[col * 4] * m[col * 4] + m[col * 4 + 1] * m[col * 4 + 1] +
+                   m[col * 4 + 2] * m[col * 4 + 2];
+        float k = s2 > 1e-12f ? 1 / s2 : 0;
+        for (int row = 0; row < 3; ++row)
+            n[col * 3 + row] = m[col * 4 + row] * k;
+    }
+
+    const uint32_t base = static_cast<uint32_t>(batch.vertices.size());
+    for (const MeshVertex& v : mesh.vertices) {
+        Vertex out;
+        out.position[0] = m[0] * v.px + m[4] * v.py + m[8] * v.pz + m[12];
+        out.position[1] = m[1] * v.px + m[5] * v.py + m[9] * v.pz + m[13];
+        out.position[2] = m[2] * v.px + m[6] * v.py + m[10] * v.pz + m[14];
+        float nx = n[0] * v.nx + n[3] * v.ny + n[6] * v.nz;
+        float ny = n[1] * v.nx + n[4] * v.ny + n[7] * v.nz;
+        float nz = n[2] * v.nx + n[5] * v.ny + n[8] * v.nz;
+        float len = std::sqrt(nx * nx + ny * ny + nz * nz);
+        float inv = len > 1e-12f ? 1 / len : 0;
+        out.normal[0] = nx * inv, out.normal[1] = ny * inv, out.normal[2] = nz * inv;
+        out.uv[0] = v.u, out.uv[1] = v.v;
+        out.colour[0] = Byte(c.r), out.colour[1] = Byte(c.g), out.colour[2] = Byte(c.b);
+        out.colour[3] = Byte(c.a);
+        out.stripes[0] = offset.x, out.stripes[1] = offset.y, out.stripes[2] = stripes ? 1.0f : 0;
+        batch.vertices.push_back(out);
+    }
+    for (uint32_t i : mesh.indices)
+        batch.indices.push_back(base + i);
+}
+
+void SceneRenderer::BuildMeshes(const SceneDrawList& list, const CameraView& view) {
+    opaque_.Clear();
+    transparentBatch_.Clear();
     transparent_.clear();
     groundColour_.reset();
     float groundFootprint = 0;
     groundHeight_ = 0;
+    lastMeshes_ = 0;
+
+    const float halfHeight = view.orthographicSize;
+    const float halfWidth = halfHeight * view.width / view.height;
+    const float pixelsPerUnit = view.PixelsPerUnit();
 
     for (MeshRenderer* r : list.meshes) {
-        SceneObject& o = r->Object();
-        Matrix4 local = Matrix4::TRS(r->offset, Quaternion::Identity(), r->size);
-        Matrix4 model = o.WorldMatrix() * local;
-        Material* material = r->SharedMaterial();
-        Color colour = material ? material->color : DEFAULT_COLOUR;
-        MeshInstance inst;
-        std::memcpy(inst.model, model.m, sizeof inst.model);
-        Store(inst.colour, colour);
-        bool stripes = material && material->texture == "stripes";
-        inst.stripes[0] = stripes ? material->mainTextureOffset.x : 0;
-        inst.stripes[1] = stripes ? material->mainTextureOffset.y : 0;
-        inst.stripes[2] = stripes ? 1.0f : 0.0f;
-        inst.stripes[3] = 0;
-        int p = PrimitiveIndex(r->primitive);
+        int p = static_cast<int>(r->primitive);
         if (p < 0 || p >= 6) continue;
+        Matrix4 model =
+            r->Object().WorldMatrix() * Matrix4::TRS(r->offset, Quaternion::Identity(), r->size);
+        const Material* material = r->SharedMaterial();
+        Color colour = material ? material->color : DEFAULT_COLOUR;
         bool transparent = material && (material->transparent || colour.a < 1);
-        if (transparent) {
-            if (colour.a <= 0.003f) continue;
-            transparent_.push_back({view.Depth(model.Translation()), p, inst});
+
+        if (!transparent) {
+            // The ground: the opaque renderer covering the most of the floor plan.
+            Vector3 ex = model.MultiplyVector({1, 0, 0}), ez = model.MultiplyVector({0, 0, 1});
+            float footprint = std::fabs(ex.x * ez.z - ex.z * ez.x);
+            if (footprint > groundFootprint) {
+                groundFootprint = footprint;
+                groundColour_ = colour;
+                float top = r->primitive == MeshRenderer::Primitive::Plane ? 0.0f : 0.5f;
+                groundHeight_ = model.MultiplyPoint({0, top, 0}).y;
+            }
+        } else if (colour.a <= 0.003f) {
             continue;
         }
-        opaque_[p].push_back(inst);
 
-        // The ground: the opaque renderer covering the most of the floor plan.
-        Vector3 ex = model.MultiplyVector({1, 0, 0}), ez = model.MultiplyVector({0, 0, 1});
-        float footprint = std::fabs(ex.x * ez.z - ex.z * ez.x);
-        if (footprint > groundFootprint) {
-            groundFootprint = footprint;
-            groundColour_ = colour;
-            float top = r->primitive == MeshRenderer::Primitive::Plane ? 0.0f : 0.5f;
-            groundHeight_ = model.MultiplyPoint({0, top, 0}).y;
-        }
+        // A sphere around the unit box, tested against the view's box.
+        Vector3 centre = model.Translation();
+        float radius = 0.5f * (model.MultiplyVector({1, 0, 0}).Length() +
+                               model.MultiplyVector({0, 1, 0}).Length() +
+                               model.MultiplyVector({0, 0, 1}).Length());
+        Vector3 c = view.view.MultiplyPoint(centre);
+        if (std::fabs(c.x) - radius > halfWidth || std::fabs(c.y) - radius > halfHeight ||
+            c.z + radius < view.nearClip || c.z - radius > view.farClip)
+            continue;
+        float extent = std::max({model.MultiplyVector({1, 0, 0}).Length(),
+                                 model.MultiplyVector({0, 1, 0}).Length(),
+                                 model.MultiplyVector({0, 0, 1}).Length()});
+        bool coarse = extent * pixelsPerUnit < COARSE_BELOW_PIXELS;
+        ++lastMeshes_;
+        if (transparent)
+            transparent_.push_back({c.z, r, model, coarse});
+        else
+            Append(opaque_, *r, model, coarse);
     }
     // Far first, so nearer glass blends over what lies behind it.
     std::stable_sort(transparent_.begin(), transparent_.end(),
-                     [](const SortedMesh& a, const SortedMesh& b) { return a.depth > b.depth; });
-
-    upload_.clear();
-    size_t count = 0;
-    for (int p = 0; p < 6; ++p) {
-        opaqueFirst_[p] = upload_.size();
-        upload_.insert(upload_.end(), opaque_[p].begin(), opaque_[p].end());
-        count += opaque_[p].size();
-    }
-    transparentRuns_.clear();
-    for (const SortedMesh& s : transparent_) {
-        if (transparentRuns_.empty() || transparentRuns_.back().primitive != s.primitive)
-            transparentRuns_.push_back({s.primitive, upload_.size(), 0});
-        ++transparentRuns_.back().count;
-        upload_.push_back(s.instance);
-    }
-    lastMeshes_ = count + transparent_.size();
+                     [](const Transparent& a, const Transparent& b) { return a.depth > b.depth; });
+    for (const Transparent& t : transparent_)
+        Append(transparentBatch_, *t.renderer, t.model, t.coarse);
 }
 
-void SceneRenderer::BuildBillboards(const SceneDrawList& list, float particleStep) {
-    shadows_.clear();
-    particles_.clear();
+void SceneRenderer::Quad(Vector3 centre, Vector3 u, Vector3 v, Color colour, float shape) {
+    const uint32_t base = static_cast<uint32_t>(boardVertices_.size());
+    const float corners[4][2] = {{-1, -1}, {1, -1}, {1, 1}, {-1, 1}};
+    for (const auto& k : corners) {
+        Vector3 p = centre + u * k[0] + v * k[1];
+        boardVertices_.push_back({{p.x, p.y, p.z},
+                                  {k[0], k[1]},
+                                  {Byte(colour.r), Byte(colour.g), Byte(colour.b), Byte(colour.a)},
+                                  shape});
+    }
+    boardIndices_.insert(boardIndices_.end(), {base, base + 1, base + 2, base, base + 2, base + 3});
+}
 
+void SceneRenderer::BuildBoards(const SceneDrawList& list, const CameraView& view,
+                                float particleStep) {
+    boardVertices_.clear();
+    boardIndices_.clear();
     for (size_t i = 0; i < list.shadowCasters.size(); ++i) {
         Vector3 p = list.shadowCasters[i]->Position();
         // Fades as the caster rises (a flying item), never darker than on the ground.
         float lift = std::max(p.y - groundHeight_, 0.0f);
-        float alpha = 0.38f / (1 + 0.35f * lift);
-        float d = 2.3f * list.shadowRadius[i];
-        BillboardInstance b{
-            {p.x, groundHeight_ + 0.03f, p.z}, {d, d}, {0, 0, 0, alpha}, {2, 0, 0, 0}};
-        shadows_.push_back(b);
+        float alpha = 0.5f / (1 + 0.35f * lift);
+        float half = 1.3f * list.shadowRadius[i];
+        Quad({p.x, groundHeight_ + 0.03f, p.z}, {half, 0, 0}, {0, 0, half}, {0, 0, 0, alpha},
+             SHAPE_SHADOW);
     }
+    shadowIndexCount_ = boardIndices_.size();
 
+    Vector3 right = view.Right(), up = view.Up();
     for (ParticleEffect* e : list.particles) {
         if (particleStep > 0) e->Simulate(particleStep);
         for (const ParticleEffect::Particle& q : e->Particles()) {
-            BillboardInstance b{{q.position.x, q.position.y, q.position.z},
-                                {q.size, q.size},
-                                {q.color.r, q.color.g, q.color.b, q.color.a},
-                                {0, 0, 0, 0}};
-            particles_.push_back(b);
+            float half = q.size * 0.5f;
+            Quad(q.position, right * half, up * half, q.color, SHAPE_PUFF);
         }
     }
-    boards_.clear();
-    boards_.insert(boards_.end(), shadows_.begin(), shadows_.end());
-    boards_.insert(boards_.end(), particles_.begin(), particles_.end());
 }
 
-void SceneRenderer::DrawMeshRange(int primitive, size_t first, size_t count) {
-    if (count == 0) return;
-    const GpuMesh& m = meshes_[primitive];
-    glBindVertexArray(m.vao);
-    glBindBuffer(GL_ARRAY_BUFFER, meshInstanceBuffer_);
-    // Base instances need GL 4.2; pointing the attributes at the range works everywhere.
-    const size_t stride = sizeof(MeshInstance);
-    const size_t base = first * stride;
-    for (GLuint c = 0; c < 4; ++c) {
-        glVertexAttribPointer(3 + c, 4, GL_FLOAT, GL_FALSE, stride,
-                              reinterpret_cast<void*>(base + c * 4 * sizeof(float)));
-    }
-    glVertexAttribPointer(7, 4, GL_FLOAT, GL_FALSE, stride,
-                          reinterpret_cast<void*>(base + offsetof(MeshInstance, colour)));
-    glVertexAttribPointer(8, 4, GL_FLOAT, GL_FALSE, stride,
-                          reinterpret_cast<void*>(base + offsetof(MeshInstance, stripes)));
-    glDrawElementsInstanced(GL_TRIANGLES, m.indexCount, GL_UNSIGNED_INT, nullptr,
-                            static_cast<GLsizei>(count));
-}
-
-void SceneRenderer::DrawBillboards(size_t first, size_t count, Vector3 axisU, Vector3 axisV) {
-    if (count == 0) return;
-    glUniform3f(boardAxisU_, axisU.x, axisU.y, axisU.z);
-    glUniform3f(boardAxisV_, axisV.x, axisV.y, axisV.z);
-    const size_t stride = sizeof(BillboardInstance);
-    const size_t base = first * stride;
-    glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, stride,
-                          reinterpret_cast<void*>(base + offsetof(BillboardInstance, centre)));
-    glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, stride,
-                          reinterpret_cast<void*>(base + offsetof(BillboardInstance, size)));
-    glVertexAttribPointer(3, 4, GL_FLOAT, GL_FALSE, stride,
-                          reinterpret_cast<void*>(base + offsetof(BillboardInstance, colour)));
-    glVertexAttribPointer(4, 4, GL_FLOAT, GL_FALSE, stride,
-                          reinterpret_cast<void*>(base + offsetof(BillboardInstance, params)));
-    glDrawArraysInstanced(GL_TRIANGLE_FAN, 0, 4, static_cast<GLsizei>(count));
+void SceneRenderer::Upload(const Stream& stream, const void* vertices, size_t vertexBytes,
+                           const std::vector<uint32_t>& indices) {
+    glBindVertexArray(stream.vao);
+    glBindBuffer(GL_ARRAY_BUFFER, stream.vertices);
+    // A fresh store each frame: the driver need not wait for the last frame's draw.
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertexBytes), vertices, GL_STREAM_DRAW);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER,
+                 static_cast<GLsizeiptr>(indices.size() * sizeof(uint32_t)), indices.data(),
+                 GL_STREAM_DRAW);
 }
 
 void SceneRenderer::Draw(const SceneDrawList& list, const CameraView& view, Color clear,
                          float particleStep) {
-    BuildMeshInstances(list, view);
-    BuildBillboards(list, particleStep);
+    BuildMeshes(list, view);
+    BuildBoards(list, view, particleStep);
 
     glClearColor(clear.r, clear.g, clear.b, 1);
     glClearDepth(1);
@@ -342,43 +334,50 @@ void SceneRenderer::Draw(const SceneDrawList& list, const CameraView& view, Colo
     glCullFace(GL_BACK);
     glFrontFace(CameraView::FRONT_FACE_CLOCKWISE ? GL_CW : GL_CCW);
 
-    glBindBuffer(GL_ARRAY_BUFFER, meshInstanceBuffer_);
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(upload_.size() * sizeof(MeshInstance)),
-                 upload_.data(), GL_STREAM_DRAW);
     meshProgram_.Use();
     glUniformMatrix4fv(meshViewProjection_, 1, GL_FALSE, view.viewProjection.m);
     Vector3 light = LIGHT_DIRECTION.Normalized();
     glUniform3f(meshLight_, light.x, light.y, light.z);
-    for (int p = 0; p < 6; ++p)
-        DrawMeshRange(p, opaqueFirst_[p], opaque_[p].size());
+    if (!opaque_.indices.empty()) {
+        Upload(opaqueStream_, opaque_.vertices.data(), opaque_.vertices.size() * sizeof(Vertex),
+               opaque_.indices);
+        glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(opaque_.indices.size()), GL_UNSIGNED_INT,
+                       nullptr);
+    }
 
     // Everything after this blends and leaves the depth buffer as the solid world made it.
     glEnable(GL_BLEND);
     glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
     glDepthMask(GL_FALSE);
 
-    billboardProgram_.Use();
-    glUniformMatrix4fv(boardViewProjection_, 1, GL_FALSE, view.viewProjection.m);
-    glBindVertexArray(quadVao_);
-    glBindBuffer(GL_ARRAY_BUFFER, boardInstanceBuffer_);
-    glBufferData(GL_ARRAY_BUFFER,
-                 static_cast<GLsizeiptr>(boards_.size() * sizeof(BillboardInstance)),
-                 boards_.data(), GL_STREAM_DRAW);
-    // Flat on the ground; the quad is seen from above, so culling would not matter, but its
-    // winding depends on the axes: switch culling off for billboards.
-    glDisable(GL_CULL_FACE);
-    DrawBillboards(0, shadows_.size(), {1, 0, 0}, {0, 0, 1});
+    if (!boardIndices_.empty()) {
+        // Quads are flat and built facing the camera or the sky: no culling needed.
+        glDisable(GL_CULL_FACE);
+        boardProgram_.Use();
+        glUniformMatrix4fv(boardViewProjection_, 1, GL_FALSE, view.viewProjection.m);
+        Upload(boardStream_, boardVertices_.data(), boardVertices_.size() * sizeof(BoardVertex),
+               boardIndices_);
+        glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(shadowIndexCount_), GL_UNSIGNED_INT,
+                       nullptr);
+    }
 
-    glEnable(GL_CULL_FACE);
-    meshProgram_.Use();
-    for (const Run& run : transparentRuns_)
-        DrawMeshRange(run.primitive, run.first, run.count);
+    if (!transparentBatch_.indices.empty()) {
+        glEnable(GL_CULL_FACE);
+        meshProgram_.Use();
+        Upload(transparentStream_, transparentBatch_.vertices.data(),
+               transparentBatch_.vertices.size() * sizeof(Vertex), transparentBatch_.indices);
+        glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(transparentBatch_.indices.size()),
+                       GL_UNSIGNED_INT, nullptr);
+    }
 
-    glDisable(GL_CULL_FACE);
-    billboardProgram_.Use();
-    glBindVertexArray(quadVao_);
-    glBindBuffer(GL_ARRAY_BUFFER, boardInstanceBuffer_);
-    DrawBillboards(shadows_.size(), particles_.size(), view.Right(), view.Up());
+    if (boardIndices_.size() > shadowIndexCount_) {
+        glDisable(GL_CULL_FACE);
+        boardProgram_.Use();
+        glBindVertexArray(boardStream_.vao);
+        glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(boardIndices_.size() - shadowIndexCount_),
+                       GL_UNSIGNED_INT,
+                       reinterpret_cast<void*>(shadowIndexCount_ * sizeof(uint32_t)));
+    }
 
     glBindVertexArray(0);
     glDepthMask(GL_TRUE);

@@ -3,20 +3,26 @@
 // Draws the 3D part of a frame: the primitive meshes in their materials' colours (opaque
 // first, then the transparent ones back to front), round shadows under characters and items,
 // and the particles as soft camera-facing quads. (Sprites are flat pictures drawn with the
-// world-space UI, see UiOverlay.) Every kind goes through one instanced draw per
-// primitive (or per run of a primitive, for the sorted transparent pass), so the cost per
-// object is a few matrix products on the CPU and 96 bytes of upload.
+// world-space UI, see UiOverlay.)
+//
+// Everything is batched: each frame the visible meshes are transformed on the CPU into one
+// vertex stream and drawn with one call per pass. A software rasteriser pays a fixed price per
+// draw call and per instance that dwarfs a few thousand small triangles, so batches keep a
+// late-game base of a thousand objects at the display's rate. Objects outside the view are
+// skipped, and round shapes that cover only a few pixels use a coarser cut.
 //
 // Needs a current OpenGL 3.3 core (or GLES 3.0) context for its whole life.
 
 #include <epoxy/gl.h>
 
 #include <array>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "desktop/CameraView.h"
+#include "desktop/PrimitiveMesh.h"
 #include "desktop/SceneDrawList.h"
 #include "desktop/ShaderProgram.h"
 #include "platform/Math.h"
@@ -29,14 +35,17 @@ public:
     // faces the default camera sees are shaded differently.
     static constexpr Vector3 LIGHT_DIRECTION{0.321f, 0.766f, -0.557f};
     static constexpr Color DEFAULT_COLOUR{0.8f, 0.8f, 0.8f, 1};
+    // Round shapes whose longest side is shorter than this on screen (pixels) use the coarse
+    // cut.
+    static constexpr float COARSE_BELOW_PIXELS = 32;
 
     SceneRenderer() = default;
     ~SceneRenderer();
     SceneRenderer(const SceneRenderer&) = delete;
     SceneRenderer& operator=(const SceneRenderer&) = delete;
 
-    // Builds the shaders and the primitive meshes. False, with the reason, if the context
-    // cannot run them.
+    // Builds the shaders and the buffers. False, with the reason, if the context cannot run
+    // them.
     bool Init(std::string& error);
 
     // Advances the particle effects of `list` by `particleStep` seconds, then draws `list`
@@ -47,57 +56,63 @@ public:
     // The material colour of the ground (the opaque renderer with the largest footprint) in
     // the last frame drawn, if any.
     std::optional<Color> GroundColour() const { return groundColour_; }
+    // Meshes drawn in the last frame (visible ones only).
     size_t LastMeshCount() const { return lastMeshes_; }
 
 private:
-    struct MeshInstance {
-        float model[16];
-        float colour[4];
-        float stripes[4];  // texture offset x, y; stripes on; unused
+    struct Vertex {
+        float position[3];
+        float normal[3];
+        float uv[2];
+        uint8_t colour[4];
+        float stripes[3];  // texture offset x, y; stripes on
     };
-    struct BillboardInstance {
-        float centre[3];
-        float size[2];
-        float colour[4];
-        float params[4];  // shape (0 soft puff, 2 shadow), unused
+    struct BoardVertex {
+        float position[3];
+        float local[2];  // -1..1 across the quad
+        uint8_t colour[4];
+        float shape;  // 0 soft puff, 1 shadow
     };
-    struct GpuMesh {
-        GLuint vao = 0, vertices = 0, indices = 0;
-        GLsizei indexCount = 0;
+    struct Batch {
+        std::vector<Vertex> vertices;
+        std::vector<uint32_t> indices;
+        void Clear() {
+            vertices.clear();
+            indices.clear();
+        }
     };
-    struct SortedMesh {
+    struct Transparent {
         float depth;
-        int primitive;
-        MeshInstance instance;
+        const MeshRenderer* renderer;
+        Matrix4 model;
+        bool coarse;
+    };
+    struct Stream {
+        GLuint vao = 0, vertices = 0, indices = 0;
     };
 
-    void BuildMeshInstances(const SceneDrawList& list, const CameraView& view);
-    void BuildBillboards(const SceneDrawList& list, float particleStep);
-    void DrawMeshRange(int primitive, size_t first, size_t count);
-    void DrawBillboards(size_t first, size_t count, Vector3 axisU, Vector3 axisV);
+    void Append(Batch& batch, const MeshRenderer& renderer, const Matrix4& model, bool coarse);
+    void BuildMeshes(const SceneDrawList& list, const CameraView& view);
+    void BuildBoards(const SceneDrawList& list, const CameraView& view, float particleStep);
+    void Quad(Vector3 centre, Vector3 u, Vector3 v, Color colour, float shape);
+    static void Upload(const Stream& stream, const void* vertices, size_t vertexBytes,
+                       const std::vector<uint32_t>& indices);
 
-    ShaderProgram meshProgram_, billboardProgram_;
-    GLint meshViewProjection_ = -1, meshLight_ = -1;
-    GLint boardViewProjection_ = -1, boardAxisU_ = -1, boardAxisV_ = -1;
-    std::array<GpuMesh, 6> meshes_{};
-    GLuint meshInstanceBuffer_ = 0;
-    GLuint quadVao_ = 0, quadVertices_ = 0, boardInstanceBuffer_ = 0;
+    ShaderProgram meshProgram_, boardProgram_;
+    GLint meshViewProjection_ = -1, meshLight_ = -1, boardViewProjection_ = -1;
+    // Cut once, for both levels of detail.
+    std::array<PrimitiveMesh, 6> fine_, coarse_;
+    Stream opaqueStream_, transparentStream_, boardStream_;
 
     // Per frame, kept to reuse their memory.
-    std::array<std::vector<MeshInstance>, 6> opaque_;
-    std::vector<SortedMesh> transparent_;
-    std::vector<MeshInstance> upload_;
-    std::vector<BillboardInstance> shadows_, particles_, boards_;
+    Batch opaque_, transparentBatch_;
+    std::vector<Transparent> transparent_;
+    std::vector<BoardVertex> boardVertices_;
+    std::vector<uint32_t> boardIndices_;
+    size_t shadowIndexCount_ = 0;
     std::optional<Color> groundColour_;
     float groundHeight_ = 0;
     size_t lastMeshes_ = 0;
-    // Upload and draw ranges of the current frame.
-    std::array<size_t, 6> opaqueFirst_{};
-    struct Run {
-        int primitive;
-        size_t first, count;
-    };
-    std::vector<Run> transparentRuns_;
 };
 
 }  // namespace outpost
