@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "data/AfkController.h"
 #include "data/CohortManager.h"
 #include "data/DataManager.h"
 #include "data/Data_Progress.h"
@@ -152,6 +153,7 @@ private:
                 settings->hp_max_val_human = HP_MAX;
                 cohorts = sc.CreateObject("cohorts", &root)->AddComponent<CohortManager>();
                 progress = sc.CreateObject("progress", &root)->AddComponent<DataManager>();
+                sc.CreateObject("offline", &root)->AddComponent<AfkController>();
                 SceneObject* levelNode = sc.CreateObject("level", &root);
                 level = levelNode->AddComponent<GameManager>();
                 settings->cohortManager = cohorts;

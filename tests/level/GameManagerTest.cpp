@@ -263,6 +263,20 @@ TEST_F(GameManagerTest, StartShowsExactlyTheBuiltStructures) {
     }
 }
 
+TEST_F(GameManagerTest, StartCreditsTheTimeAwayToTheBuiltStructures) {
+    // 90 seconds away with the oil factory at level 2 holding 10 items: full at 40.
+    store.SetString("at", R"({"date":[2026,1,1,11,58,30]})");
+    Store([](Data_Progress& p) {
+        p.buildings[3] = 2;
+        p.buildingsData[3] = 10;
+        p.buildings[6] = 1;
+        p.buildingsData[6] = 3;
+    });
+    Start();
+    EXPECT_EQ(Data().buildingsData[3], 40);
+    EXPECT_EQ(Data().buildingsData[6], 8) << "eight plants of one tomato at level 1";
+}
+
 // ---- openings and their camera visits ----
 
 TEST_F(GameManagerTest, FirstOpeningsVisitForThreeSecondsExceptStorageFirstPanelsAndDepot) {
