@@ -6,6 +6,7 @@
 #include "data/GameSettings.h"
 #include "data/PriceManager.h"
 #include "level/GameManager.h"
+#include "level/GlobalGates.h"
 #include "logistics/Backpack.h"
 #include "platform/Input.h"
 #include "platform/MeshRenderer.h"
@@ -79,6 +80,9 @@ namespace outpost {
 
 namespace {
 
+using gates::AdShowing;
+using gates::CameraBusy;
+
 // The harvester keeps its iron load in entry 7 of its delivered list; neither that nor iron
 // is ever asked of its site.
 constexpr int HARVESTER_LOAD_SLOT = 7;
@@ -137,24 +141,6 @@ bool IsUpgradableKind(BuildingType t) {
         default:
             return 0;
     }
-}
-
-bool CameraBusy() {
-#if OUTPOST_HAS_CAMERA_CONTROLLER
-    CameraController* cam = CameraController::instance.Get();
-    return cam && cam->busy;
-#else
-    return false;
-#endif
-}
-
-bool AdShowing() {
-#if OUTPOST_HAS_AD_MANAGER
-    AdManager* ads = AdManager::instance.Get();
-    return ads && ads->adShowingRightNow;
-#else
-    return false;
-#endif
 }
 
 Data_Progress* Progress() {

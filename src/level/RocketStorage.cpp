@@ -4,6 +4,7 @@
 #include "data/GameSettings.h"
 #include "data/PriceManager.h"
 #include "level/GameManager.h"
+#include "level/GlobalGates.h"
 #include "logistics/Backpack.h"
 #include "logistics/PlayerController.h"
 #include "logistics/Resource.h"
@@ -29,6 +30,8 @@ namespace outpost {
 
 namespace {
 
+using gates::AdShowing;
+
 constexpr size_t COST_PANEL_CHILD = 0;
 constexpr size_t LANDING_CHILD = 1;
 constexpr int FOOD = static_cast<int>(ResourceType::food);
@@ -45,15 +48,6 @@ int Entry(const std::vector<int>& list, int index) {
 int ResourceTypeCount() {
     GameSettings* gs = GameSettings::instance.Get();
     return gs ? gs->RESOURCE_TYPE_COUNT : Data_Progress::RESOURCE_SLOTS;
-}
-
-bool AdShowing() {
-#if OUTPOST_HAS_AD_MANAGER
-    AdManager* ads = AdManager::instance.Get();
-    return ads && ads->adShowingRightNow;
-#else
-    return false;
-#endif
 }
 
 void ShowOnPanel([[maybe_unused]] const Ref<CostPanel>& panel,

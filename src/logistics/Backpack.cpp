@@ -5,6 +5,7 @@
 #include "data/DataManager.h"
 #include "data/GameSettings.h"
 #include "level/GameManager.h"
+#include "level/GlobalGates.h"
 #include "logistics/Resource.h"
 #include "platform/Physics.h"
 #include "presentation/UIManager.h"
@@ -13,16 +14,13 @@ namespace outpost {
 
 namespace {
 
+using gates::GameEnded;
+
 constexpr int FOOD = static_cast<int>(ResourceType::food);
 // Iron pieces lie turned a quarter about their local z axis against the other items.
 constexpr Vector3 ITEM_EULER{90, 90, 0};
 constexpr Vector3 IRON_EULER{90, 90, -90};
 constexpr float TOMATO_SCALE = 0.6f;
-
-bool GameEnded() {
-    GameManager* gm = GameManager::instance.Get();
-    return gm && gm->gameEnded;
-}
 
 Data_Progress* Progress() {
     DataManager* dm = DataManager::instance.Get();

@@ -7,6 +7,7 @@
 #include "data/GameSettings.h"
 #include "data/PriceManager.h"
 #include "level/GameManager.h"
+#include "level/GlobalGates.h"
 #include "logistics/Backpack.h"
 #include "logistics/PlayerController.h"
 #include "logistics/Resource.h"
@@ -49,6 +50,10 @@ namespace outpost {
 
 namespace {
 
+using gates::AdShowing;
+using gates::CameraBusy;
+using gates::GameEnded;
+
 constexpr int OIL = static_cast<int>(ResourceType::oil);
 constexpr size_t HOPPER_CHILD = 0;
 constexpr size_t INTAKE_CHILD = 3;
@@ -74,29 +79,6 @@ int Entry(const std::vector<int>& list, int index) {
 int ResourceTypeCount() {
     GameSettings* gs = GameSettings::instance.Get();
     return gs ? gs->RESOURCE_TYPE_COUNT : Data_Progress::RESOURCE_SLOTS;
-}
-
-bool GameEnded() {
-    GameManager* gm = GameManager::instance.Get();
-    return gm && gm->gameEnded;
-}
-
-bool CameraBusy() {
-#if OUTPOST_HAS_CAMERA_CONTROLLER
-    CameraController* cam = CameraController::instance.Get();
-    return cam && cam->busy;
-#else
-    return false;
-#endif
-}
-
-bool AdShowing() {
-#if OUTPOST_HAS_AD_MANAGER
-    AdManager* ads = AdManager::instance.Get();
-    return ads && ads->adShowingRightNow;
-#else
-    return false;
-#endif
 }
 
 bool IronAndWind() {

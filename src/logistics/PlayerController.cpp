@@ -7,6 +7,7 @@
 #include "data/DataManager.h"
 #include "data/GameSettings.h"
 #include "level/GameManager.h"
+#include "level/GlobalGates.h"
 #include "platform/Animator.h"
 #include "platform/Input.h"
 #include "platform/Interpolation.h"
@@ -33,23 +34,9 @@ namespace outpost {
 
 namespace {
 
-bool CameraBusy() {
-#if OUTPOST_HAS_CAMERA_CONTROLLER
-    CameraController* cam = CameraController::instance.Get();
-    return cam && cam->busy;
-#else
-    return false;
-#endif
-}
-
-bool AdShowing() {
-#if OUTPOST_HAS_AD_MANAGER
-    AdManager* ads = AdManager::instance.Get();
-    return ads && ads->adShowingRightNow;
-#else
-    return false;
-#endif
-}
+using gates::AdShowing;
+using gates::CameraBusy;
+using gates::GameStarted;
 
 // Input is ignored entirely while the level is over, the settings are open, a video plays or
 // the game has lost its connection.
@@ -61,11 +48,6 @@ bool SteeringHeld() {
     if (AdShowing()) return true;
     DataManager* dm = DataManager::instance.Get();
     return dm && !dm->internet.hasInternetConnection;
-}
-
-bool GameStarted() {
-    GameManager* gm = GameManager::instance.Get();
-    return gm && gm->gameStarted;
 }
 
 // Whether one of the avatar's volumes still touches `other`. The avatar carries more than one

@@ -6,6 +6,7 @@
 #include "data/DataManager.h"
 #include "data/GameSettings.h"
 #include "level/GameManager.h"
+#include "level/GlobalGates.h"
 #include "logistics/Backpack.h"
 #include "logistics/PlayerController.h"
 #include "platform/Input.h"
@@ -93,6 +94,10 @@ namespace outpost {
 
 namespace {
 
+using gates::AdShowing;
+using gates::CameraBusy;
+using gates::GameEnded;
+
 // Offset of a flight to a courier: the tomato lands on its boxes, not its feet.
 constexpr Vector3 COURIER_TARGET_OFFSET{0, 1, 0};
 // The plastic factory's chute, relative to the factory, in world axes.
@@ -111,29 +116,6 @@ constexpr float SETTLE_TIME = 0.15f;
 constexpr int COURIER_TOMATOES_PER_LEVEL = 3;
 // The tomato's greenhouse sits this many levels up from the tomato (plant structure).
 constexpr int GREENHOUSE_ANCESTOR = 5;
-
-bool GameEnded() {
-    GameManager* gm = GameManager::instance.Get();
-    return gm && gm->gameEnded;
-}
-
-bool CameraBusy() {
-#if OUTPOST_HAS_CAMERA_CONTROLLER
-    CameraController* cam = CameraController::instance.Get();
-    return cam && cam->busy;
-#else
-    return false;
-#endif
-}
-
-bool AdShowing() {
-#if OUTPOST_HAS_AD_MANAGER
-    AdManager* ads = AdManager::instance.Get();
-    return ads && ads->adShowingRightNow;
-#else
-    return false;
-#endif
-}
 
 Data_Progress* Progress() {
     DataManager* dm = DataManager::instance.Get();

@@ -6,6 +6,7 @@
 #include "data/Enums.h"
 #include "data/GameSettings.h"
 #include "level/GameManager.h"
+#include "level/GlobalGates.h"
 #include "platform/Animator.h"
 #include "platform/Interpolation.h"
 #include "platform/MeshRenderer.h"
@@ -25,10 +26,7 @@ namespace outpost {
 
 namespace {
 
-bool GameEnded() {
-    GameManager* gm = GameManager::instance.Get();
-    return gm && gm->gameEnded;
-}
+using gates::GameEnded;
 
 void SetShown(SpriteRenderer* sprite, UiImage* image, bool shown) {
     if (sprite) sprite->SetEnabled(shown);

@@ -5,6 +5,7 @@
 #include "data/DataManager.h"
 #include "data/GameSettings.h"
 #include "level/GameManager.h"
+#include "level/GlobalGates.h"
 #include "logistics/Backpack.h"
 #include "logistics/PlayerController.h"
 #include "platform/Animator.h"
@@ -42,23 +43,8 @@ namespace outpost {
 
 namespace {
 
-bool CameraBusy() {
-#if OUTPOST_HAS_CAMERA_CONTROLLER
-    CameraController* cam = CameraController::instance.Get();
-    return cam && cam->busy;
-#else
-    return false;
-#endif
-}
-
-bool AdShowing() {
-#if OUTPOST_HAS_AD_MANAGER
-    AdManager* ads = AdManager::instance.Get();
-    return ads && ads->adShowingRightNow;
-#else
-    return false;
-#endif
-}
+using gates::AdShowing;
+using gates::CameraBusy;
 
 // The display settings are applied by the HUD once it can; until then new bars keep the
 // template's visibility.
