@@ -92,7 +92,7 @@ bool LevelContent::Parse(Json level, BuildReport& report) {
         if (templates->is_object()) {
             for (auto it = templates->begin(); it != templates->end(); ++it) {
                 if (IsNote(it.key())) continue;
-                templateSpecs_[it.key()] = it.value();
+                templateTrees_[it.key()] = it.value();
             }
         } else {
             Warn(file + ": \"templates\" must map names to nodes");
@@ -104,33 +104,33 @@ bool LevelContent::Parse(Json level, BuildReport& report) {
             for (auto it = materials->begin(); it != materials->end(); ++it) {
                 if (IsNote(it.key())) continue;
                 const std::string where = file + ": materials/" + it.key();
-                const Json& spec = it.value();
+                const Json& desc = it.value();
                 auto material = std::make_shared<Material>();
                 material->name = it.key();
-                if (!spec.is_object()) {
+                if (!desc.is_object()) {
                     Warn(where + ": must be an object");
                 } else {
-                    for (auto m = spec.begin(); m != spec.end(); ++m) {
+                    for (auto m = desc.begin(); m != desc.end(); ++m) {
                         if (!MATERIAL_KEYS.count(m.key()) && !IsNote(m.key()))
                             Warn(where + ": unknown member \"" + m.key() + "\"");
                     }
-                    if (spec.contains("color")) {
-                        if (auto c = ReadColour(spec["color"])) {
+                    if (desc.contains("color")) {
+                        if (auto c = ReadColour(desc["color"])) {
                             material->color = *c;
                         } else {
                             Warn(where + ": \"color\" must be a colour");
                         }
                     }
-                    if (spec.contains("texture")) {
-                        if (spec["texture"].is_string()) {
-                            material->texture = spec["texture"].get<std::string>();
+                    if (desc.contains("texture")) {
+                        if (desc["texture"].is_string()) {
+                            material->texture = desc["texture"].get<std::string>();
                         } else {
                             Warn(where + ": \"texture\" must be a text");
                         }
                     }
-                    if (spec.contains("transparent")) {
-                        if (spec["transparent"].is_boolean()) {
-                            material->transparent = spec["transparent"].get<bool>();
+                    if (desc.contains("transparent")) {
+                        if (desc["transparent"].is_boolean()) {
+                            material->transparent = desc["transparent"].get<bool>();
                         } else {
                             Warn(where + ": \"transparent\" must be true or false");
                         }
@@ -147,14 +147,14 @@ bool LevelContent::Parse(Json level, BuildReport& report) {
     return true;
 }
 
-const Json* LevelContent::TemplateSpec(const std::string& name) const {
-    auto it = templateSpecs_.find(name);
-    return it == templateSpecs_.end() ? nullptr : &it->second;
+const Json* LevelContent::TemplateTree(const std::string& name) const {
+    auto it = templateTrees_.find(name);
+    return it == templateTrees_.end() ? nullptr : &it->second;
 }
 
 std::vector<std::string> LevelContent::TemplateNames() const {
     std::vector<std::string> names;
-    for (const auto& [name, spec] : templateSpecs_)
+    for (const auto& [name, desc] : templateTrees_)
         names.push_back(name);
     return names;
 }
@@ -163,7 +163,7 @@ TemplateRef LevelContent::Template(const std::string& name, const std::string& w
     if (auto it = templates_.find(name); it != templates_.end()) {
         if (TemplateRef shared = it->second.lock()) return shared;
     }
-    if (!TemplateSpec(name)) {
+    if (!TemplateTree(name)) {
         Warn(where + ": no template named \"" + name + "\"");
         return nullptr;
     }
@@ -175,7 +175,7 @@ TemplateRef LevelContent::Template(const std::string& name, const std::string& w
     tmpl->build = [self, name](SceneObject& root) {
         BuildContext ctx(root.GetScene(), *self, LEVEL_FILE);
         NodeBuilder nodes(ctx);
-        nodes.BuildInto(root, self->templateSpecs_.at(name), "templates/" + name);
+        nodes.BuildInto(root, self->templateTrees_.at(name), "templates/" + name);
         ctx.ResolveDeferred();
     };
     templates_[name] = tmpl;

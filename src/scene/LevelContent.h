@@ -36,7 +36,7 @@ public:
     const ComponentBinders& Binders() const { return *binders_; }
 
     // The node tree of a template, or null.
-    const Json* TemplateSpec(const std::string& name) const;
+    const Json* TemplateTree(const std::string& name) const;
     // The template built from that tree; null (after a warning) for an unknown name. Templates
     // are made on first use and shared while anything holds them.
     TemplateRef Template(const std::string& name, const std::string& where);
@@ -70,7 +70,7 @@ private:
     std::string assetsDir_;
     const ComponentBinders* binders_;
     Json level_;
-    std::map<std::string, Json> templateSpecs_;
+    std::map<std::string, Json> templateTrees_;
     std::map<std::string, std::weak_ptr<const ObjectTemplate>> templates_;
     std::map<std::string, MaterialRef> materials_;
     std::map<std::string, std::optional<std::vector<LevelInfo>>> plans_;

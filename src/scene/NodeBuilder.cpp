@@ -45,26 +45,26 @@ float Jitter(int64_t seed, size_t i, int axis) {
     return static_cast<float>(static_cast<double>(z >> 11) / 9007199254740992.0 * 2.0 - 1.0);
 }
 
-std::string NodeName(const Json& spec) {
-    auto it = spec.find("name");
-    return it != spec.end() && it->is_string() ? it->get<std::string>() : std::string("node");
+std::string NodeName(const Json& desc) {
+    auto it = desc.find("name");
+    return it != desc.end() && it->is_string() ? it->get<std::string>() : std::string("node");
 }
 
 }  // namespace
 
-std::vector<Json> NodeBuilder::Expand(const Json& spec, const std::string& where, int depth) {
-    if (!spec.is_object()) {
+std::vector<Json> NodeBuilder::Expand(const Json& desc, const std::string& where, int depth) {
+    if (!desc.is_object()) {
         ctx_.Warn(where, "a node must be a JSON object; skipped");
         return {};
     }
-    Json node = spec;
+    Json node = desc;
     if (auto use = node.find("use"); use != node.end()) {
         if (!use->is_string()) {
             ctx_.Warn(where, "\"use\" must name a template; skipped");
             return {};
         }
         const std::string name = use->get<std::string>();
-        const Json* base = ctx_.Content().TemplateSpec(name);
+        const Json* base = ctx_.Content().TemplateTree(name);
         if (!base) {
             ctx_.Warn(where, "\"use\": no template named \"" + name + "\"; skipped");
             return {};
@@ -121,9 +121,9 @@ std::vector<Json> NodeBuilder::Expand(const Json& spec, const std::string& where
     return {std::move(node)};
 }
 
-std::vector<Json> NodeBuilder::Repeat(Json spec, const std::string& where) {
-    const Json rule = spec["repeat"];
-    spec.erase("repeat");
+std::vector<Json> NodeBuilder::Repeat(Json desc, const std::string& where) {
+    const Json rule = desc["repeat"];
+    desc.erase("repeat");
 
     int64_t count = 0;
     int64_t nx = 0, nz = 1;
@@ -181,7 +181,7 @@ std::vector<Json> NodeBuilder::Repeat(Json spec, const std::string& where) {
     if (nz <= 0) nz = 1;
 
     Vector3 origin;
-    if (auto p = spec.find("position"); p != spec.end()) {
+    if (auto p = desc.find("position"); p != desc.end()) {
         if (auto v = ReadVector3(*p)) origin = *v;
     }
     std::vector<Vector3> positions;
@@ -223,21 +223,21 @@ std::vector<Json> NodeBuilder::Repeat(Json spec, const std::string& where) {
     std::vector<Json> out;
     out.reserve(order.size());
     for (size_t k = 0; k < order.size(); ++k) {
-        Json copy = spec;
+        Json copy = desc;
         const Vector3 p = positions[order[k]];
         copy["position"] = Json::array({p.x, p.y, p.z});
-        copy["name"] = ReplaceIndex(NodeName(spec), k);
-        if (auto id = spec.find("id"); id != spec.end() && id->is_string())
+        copy["name"] = ReplaceIndex(NodeName(desc), k);
+        if (auto id = desc.find("id"); id != desc.end() && id->is_string())
             copy["id"] = ReplaceIndex(id->get<std::string>(), k);
         out.push_back(std::move(copy));
     }
     return out;
 }
 
-std::vector<SceneObject*> NodeBuilder::Build(const Json& spec, SceneObject* parent,
+std::vector<SceneObject*> NodeBuilder::Build(const Json& desc, SceneObject* parent,
                                              const std::string& where) {
     std::vector<SceneObject*> made;
-    for (const Json& node : Expand(spec, where)) {
+    for (const Json& node : Expand(desc, where)) {
         const std::string name = NodeName(node);
         SceneObject* object = ctx_.GetScene().CreateObject(name, parent);
         if (!parent) {
@@ -251,8 +251,8 @@ std::vector<SceneObject*> NodeBuilder::Build(const Json& spec, SceneObject* pare
     return made;
 }
 
-void NodeBuilder::BuildInto(SceneObject& object, const Json& spec, const std::string& where) {
-    std::vector<Json> nodes = Expand(spec, where);
+void NodeBuilder::BuildInto(SceneObject& object, const Json& desc, const std::string& where) {
+    std::vector<Json> nodes = Expand(desc, where);
     if (nodes.size() != 1) {
         ctx_.Warn(where, "a template must be one node (no \"repeat\" at its root)");
         if (nodes.empty()) return;
@@ -260,42 +260,42 @@ void NodeBuilder::BuildInto(SceneObject& object, const Json& spec, const std::st
     Apply(object, nodes[0], where, false);
 }
 
-void NodeBuilder::Apply(SceneObject& object, const Json& spec, const std::string& where,
+void NodeBuilder::Apply(SceneObject& object, const Json& desc, const std::string& where,
                         bool isRoot) {
-    for (auto it = spec.begin(); it != spec.end(); ++it) {
+    for (auto it = desc.begin(); it != desc.end(); ++it) {
         if (!NODE_KEYS.count(it.key()) && !IsNote(it.key()))
             ctx_.Warn(where, "unknown node member \"" + it.key() + "\"");
     }
 
-    if (auto tag = spec.find("tag"); tag != spec.end()) {
+    if (auto tag = desc.find("tag"); tag != desc.end()) {
         if (tag->is_string()) {
             object.SetTag(tag->get<std::string>());
         } else {
             ctx_.Warn(where, "\"tag\" must be a text");
         }
     }
-    if (auto id = spec.find("id"); id != spec.end()) {
+    if (auto id = desc.find("id"); id != desc.end()) {
         if (id->is_string() && !id->get<std::string>().empty()) {
             ctx_.Content().RegisterId(id->get<std::string>(), &object, ctx_.File() + ": " + where);
         } else {
             ctx_.Warn(where, "\"id\" must be a non-empty text");
         }
     }
-    if (auto p = spec.find("position"); p != spec.end()) {
+    if (auto p = desc.find("position"); p != desc.end()) {
         if (auto v = ReadVector3(*p)) {
             object.SetLocalPosition(*v);
         } else {
             ctx_.Warn(where, "\"position\" must be [x, y, z]");
         }
     }
-    if (auto r = spec.find("rotation"); r != spec.end()) {
+    if (auto r = desc.find("rotation"); r != desc.end()) {
         if (auto v = ReadVector3(*r)) {
             object.SetLocalEulerAngles(*v);
         } else {
             ctx_.Warn(where, "\"rotation\" must be [x, y, z] in degrees");
         }
     }
-    if (auto s = spec.find("scale"); s != spec.end()) {
+    if (auto s = desc.find("scale"); s != desc.end()) {
         if (s->is_number()) {
             const float k = s->get<float>();
             object.SetLocalScale({k, k, k});
@@ -306,7 +306,7 @@ void NodeBuilder::Apply(SceneObject& object, const Json& spec, const std::string
         }
     }
 
-    if (auto mesh = spec.find("mesh"); mesh != spec.end()) {
+    if (auto mesh = desc.find("mesh"); mesh != desc.end()) {
         if (mesh->is_object()) {
             Json entry = *mesh;
             entry["type"] = "MeshRenderer";
@@ -315,7 +315,7 @@ void NodeBuilder::Apply(SceneObject& object, const Json& spec, const std::string
             ctx_.Warn(where, "\"mesh\" must be an object of MeshRenderer fields");
         }
     }
-    if (auto box = spec.find("obstacle"); box != spec.end()) {
+    if (auto box = desc.find("obstacle"); box != desc.end()) {
         if (auto size = ReadVector3(*box)) {
             Json entry = {{"type", "NavObstacle"},
                           {"size", *box},
@@ -329,7 +329,7 @@ void NodeBuilder::Apply(SceneObject& object, const Json& spec, const std::string
             ctx_.Warn(where, "\"obstacle\" must be [x, y, z] or an object of NavObstacle fields");
         }
     }
-    if (auto trigger = spec.find("trigger"); trigger != spec.end()) {
+    if (auto trigger = desc.find("trigger"); trigger != desc.end()) {
         if (trigger->is_object()) {
             Json entry = *trigger;
             entry["type"] = "BoxTrigger";
@@ -338,7 +338,7 @@ void NodeBuilder::Apply(SceneObject& object, const Json& spec, const std::string
             ctx_.Warn(where, "\"trigger\" must be an object of BoxTrigger fields");
         }
     }
-    if (auto components = spec.find("components"); components != spec.end()) {
+    if (auto components = desc.find("components"); components != desc.end()) {
         if (components->is_array()) {
             for (const Json& entry : *components)
                 AddComponent(object, entry, where);
@@ -346,7 +346,7 @@ void NodeBuilder::Apply(SceneObject& object, const Json& spec, const std::string
             ctx_.Warn(where, "\"components\" must be a list");
         }
     }
-    if (auto children = spec.find("children"); children != spec.end()) {
+    if (auto children = desc.find("children"); children != desc.end()) {
         if (children->is_array()) {
             for (const Json& child : *children)
                 Build(child, &object, where);
@@ -356,7 +356,7 @@ void NodeBuilder::Apply(SceneObject& object, const Json& spec, const std::string
     }
 
     bool active = true;
-    if (auto a = spec.find("active"); a != spec.end()) {
+    if (auto a = desc.find("active"); a != desc.end()) {
         if (a->is_boolean()) {
             active = a->get<bool>();
         } else {

@@ -1,6 +1,6 @@
 #pragma once
 
-// Builds node specs of the level content into scene objects.
+// Builds node descriptions of the level content into scene objects.
 //
 // A node:
 //   "name", "id" (unique in the level; references use it), "tag", "active" (default true),
@@ -40,16 +40,16 @@ class NodeBuilder {
 public:
     explicit NodeBuilder(BuildContext& ctx) : ctx_(ctx) {}
 
-    // Builds `spec` under `parent`; a repeated node gives several objects. Roots (no parent)
+    // Builds `desc` under `parent`; a repeated node gives several objects. Roots (no parent)
     // are created inactive, so nothing wakes until the builder activates them: their own
     // "active" flag is kept in Roots().
-    std::vector<SceneObject*> Build(const Json& spec, SceneObject* parent,
+    std::vector<SceneObject*> Build(const Json& desc, SceneObject* parent,
                                     const std::string& where);
-    // Builds the tree of `spec` into `object` (a template's root); "repeat" is not allowed here.
-    void BuildInto(SceneObject& object, const Json& spec, const std::string& where);
+    // Builds the tree of `desc` into `object` (a template's root); "repeat" is not allowed here.
+    void BuildInto(SceneObject& object, const Json& desc, const std::string& where);
 
-    // The concrete node specs `spec` stands for.
-    std::vector<Json> Expand(const Json& spec, const std::string& where, int depth = 0);
+    // The concrete node descriptions `desc` stands for.
+    std::vector<Json> Expand(const Json& desc, const std::string& where, int depth = 0);
 
     struct Root {
         SceneObject* object;
@@ -58,9 +58,9 @@ public:
     const std::vector<Root>& Roots() const { return roots_; }
 
 private:
-    void Apply(SceneObject& object, const Json& spec, const std::string& where, bool isRoot);
+    void Apply(SceneObject& object, const Json& desc, const std::string& where, bool isRoot);
     void AddComponent(SceneObject& object, const Json& entry, const std::string& where);
-    std::vector<Json> Repeat(Json spec, const std::string& where);
+    std::vector<Json> Repeat(Json desc, const std::string& where);
 
     BuildContext& ctx_;
     std::vector<Root> roots_;
