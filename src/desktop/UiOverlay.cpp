@@ -56,9 +56,24 @@ bool UiOverlay::IsControl(const UiElement& e) {
            e.onPointerDown || e.onPointerUp || e.onPointerExit || e.onDrag;
 }
 
+float UiOverlay::CanvasScale(Vector2 screen) {
+    float across = std::max(screen.x, 1.0f) / UiElement::CANVAS_WIDTH;
+    float up = std::max(screen.y, 1.0f) / REFERENCE_HEIGHT;
+    // Equal at the reference shape, so the two rules meet without a jump.
+    return up >= across ? across : std::sqrt(across * up);
+}
+
+UiRect UiOverlay::ScreenRect(const UiElement& e, Vector2 screen) {
+    float scale = CanvasScale(screen);
+    Vector2 centre{e.anchor.x * screen.x + e.offset.x * scale,
+                   e.anchor.y * screen.y + e.offset.y * scale};
+    return {centre.x - e.size.x * scale * 0.5f, centre.y - e.size.y * scale * 0.5f,
+            e.size.x * scale, e.size.y * scale};
+}
+
 void UiOverlay::Layout(const SceneDrawList& list, const CameraView& view, Vector2 screen) {
     screen_ = {std::max(screen.x, 1.0f), std::max(screen.y, 1.0f)};
-    canvasScale_ = screen_.x / UiElement::CANVAS_WIDTH;
+    canvasScale_ = CanvasScale(screen_);
     // The view may be rendered at another resolution than the window's pointer pixels.
     float toWindow = screen_.y / view.height;
     // World-space UI keeps its size relative to the world: zooming the camera in enlarges it.
@@ -105,7 +120,7 @@ void UiOverlay::Layout(const SceneDrawList& list, const CameraView& view, Vector
 
     joystickShown_ = false;
     for (UiElement* e : list.screenUi) {
-        Placed p{e, e, e->ScreenRect(screen_), canvasScale_, 0, 0, 0, e};
+        Placed p{e, e, ScreenRect(*e, screen_), canvasScale_, 0, 0, 0, e};
         if (auto* image = dynamic_cast<UiImage*>(e);
             image && IconPainter::Classify(image->sprite) == IconPainter::Glyph::Joystick)
             joystickShown_ = true;

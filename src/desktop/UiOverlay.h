@@ -34,6 +34,16 @@ class TextLabel;
 
 class UiOverlay {
 public:
+    // The layout is written for a portrait phone, 1080 x 1920 canvas units. On screens of
+    // that shape or narrower, canvas units scale with the screen width, as the UI model's
+    // ScreenRect says. On wider screens (a desktop window) sizes follow the mean of the width
+    // and height ratios, so that elements stacked at height fractions of the screen do not
+    // run into each other while the HUD stays readable.
+    static constexpr float REFERENCE_HEIGHT = 1920;
+    static float CanvasScale(Vector2 screen);
+    // Where a screen-space element lies on `screen` with that scale.
+    static UiRect ScreenRect(const UiElement& element, Vector2 screen);
+
     // `small` is used for text up to SMALL_FONT_LIMIT pixels, `large` above; either may be
     // null (ImGui's default font is used then).
     static constexpr float SMALL_FONT_LIMIT = 30;

@@ -15,7 +15,10 @@ struct Case {
     Vector3 extent;  // size of the bounding box
 };
 
-class PrimitiveMeshTest : public testing::TestWithParam<Case> {};
+class PrimitiveMeshTest : public testing::TestWithParam<Case> {
+protected:
+    void Check(const PrimitiveMesh& mesh);
+};
 
 Vector3 Pos(const MeshVertex& v) {
     return {v.px, v.py, v.pz};
@@ -25,8 +28,14 @@ Vector3 Normal(const MeshVertex& v) {
 }
 
 TEST_P(PrimitiveMeshTest, FillsTheUnitBoxWithOutwardTriangles) {
+    for (PrimitiveMesh::Detail detail : {PrimitiveMesh::FINE, PrimitiveMesh::COARSE}) {
+        SCOPED_TRACE(detail.segments);
+        Check(PrimitiveMesh::Build(GetParam().primitive, detail));
+    }
+}
+
+void PrimitiveMeshTest::Check(const PrimitiveMesh& mesh) {
     const Case& c = GetParam();
-    PrimitiveMesh mesh = PrimitiveMesh::Build(c.primitive);
     ASSERT_FALSE(mesh.vertices.empty());
     ASSERT_EQ(mesh.indices.size() % 3, 0u);
 
@@ -70,6 +79,18 @@ INSTANTIATE_TEST_SUITE_P(
     [](const testing::TestParamInfo<Case>& param_info) {
         return std::string(param_info.param.name);
     });
+
+TEST(PrimitiveMeshShapes, TheCoarseCutHasFewerTriangles) {
+    for (auto p : {MeshRenderer::Primitive::Cylinder, MeshRenderer::Primitive::Cone,
+                   MeshRenderer::Primitive::Sphere, MeshRenderer::Primitive::Capsule}) {
+        EXPECT_LT(PrimitiveMesh::Build(p, PrimitiveMesh::COARSE).indices.size() * 2,
+                  PrimitiveMesh::Build(p, PrimitiveMesh::FINE).indices.size() + 1)
+            << static_cast<int>(p);
+    }
+    // Too few segments or rings to be a solid are raised to the least that is one.
+    PrimitiveMesh least = PrimitiveMesh::Build(MeshRenderer::Primitive::Sphere, {1, 1});
+    EXPECT_EQ(least.indices.size(), 3u * 3 * 2);
+}
 
 TEST(PrimitiveMeshShapes, BoxIsFlatShadedAndSphereSmooth) {
     PrimitiveMesh box = PrimitiveMesh::Box();

@@ -238,6 +238,38 @@ TEST_F(UiOverlayTest, PanelPicturesStackByGroupThenByLocalDepth) {
     EXPECT_EQ(order, expected);
 }
 
+TEST_F(UiOverlayTest, WideScreensKeepStackedElementsApart) {
+    UiButton* upper = Add<UiButton>("upper", {0.5f, 0.58f}, {420, 100});
+    UiButton* lower = Add<UiButton>("lower", {0.5f, 0.46f}, {420, 100});
+    upper->offset = lower->offset = {10, 0};
+    // At the layout's own shape, and narrower, the model's rule holds exactly.
+    for (Vector2 portrait : {Vector2{1080, 1920}, Vector2{720, 1600}}) {
+        UiRect mine = UiOverlay::ScreenRect(*upper, portrait);
+        UiRect model = upper->ScreenRect(portrait);
+        EXPECT_FLOAT_EQ(mine.x, model.x);
+        EXPECT_FLOAT_EQ(mine.y, model.y);
+        EXPECT_FLOAT_EQ(mine.width, model.width);
+        EXPECT_FLOAT_EQ(mine.height, model.height);
+    }
+    // A landscape window: scaled by the width alone they would overlap.
+    Vector2 wide{1280, 720};
+    EXPECT_GT(upper->ScreenRect(wide).y, 0);
+    EXPECT_LT(upper->ScreenRect(wide).y,
+              lower->ScreenRect(wide).y + lower->ScreenRect(wide).height);
+    UiRect a = UiOverlay::ScreenRect(*upper, wide), b = UiOverlay::ScreenRect(*lower, wide);
+    EXPECT_GE(a.y, b.y + b.height);
+    EXPECT_NEAR(a.Center().x, 640 + 10 * UiOverlay::CanvasScale(wide), 1e-3);
+    // Still readable: not shrunk to the height ratio alone.
+    EXPECT_GT(UiOverlay::CanvasScale(wide), 720 / UiOverlay::REFERENCE_HEIGHT * 1.5f);
+
+    screen = wide;
+    Layout();
+    UiRect placed;
+    ASSERT_TRUE(overlay.RectOf(upper, placed));
+    EXPECT_FLOAT_EQ(placed.y, a.y);
+    EXPECT_EQ(overlay.HitTest(b.Center()), lower);
+}
+
 TEST_F(UiOverlayTest, TheJoystickPictureOnlySaysTheJoystickIsOn) {
     UiImage* stick = Add<UiImage>("joystick", {0.5f, 0.15f}, {220, 220});
     stick->sprite = "joystick";
