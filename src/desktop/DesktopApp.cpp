@@ -168,22 +168,27 @@ bool DesktopApp::Impl::Open(std::string& error) {
     ImGuiIO& io = ImGui::GetIO();
     io.IniFilename = nullptr;
     io.LogFilename = nullptr;
+    ImFont* tiny = nullptr;
     ImFont* small = nullptr;
     ImFont* large = nullptr;
     for (const char* file : FONT_FILES) {
         if (!std::filesystem::exists(file)) continue;
-        small = io.Fonts->AddFontFromFileTTF(file, 24);
+        tiny = io.Fonts->AddFontFromFileTTF(file, 15);
+        small = io.Fonts->AddFontFromFileTTF(file, 30);
         large = io.Fonts->AddFontFromFileTTF(file, 64);
-        if (small && large) break;
+        if (tiny && small && large) break;
     }
-    if (!small || !large) {
+    if (!tiny || !small || !large) {
+        // ImGui's own pixel font, baked at whole multiples of its design size.
         ImFontConfig config;
+        config.SizePixels = 13;
+        tiny = io.Fonts->AddFontDefault(&config);
         config.SizePixels = 26;
         small = io.Fonts->AddFontDefault(&config);
         config.SizePixels = 52;
         large = io.Fonts->AddFontDefault(&config);
     }
-    overlay.SetFonts(small, large);
+    overlay.SetFonts(tiny, small, large);
     ImGui_ImplSDL2_InitForOpenGL(window, context);
     ImGui_ImplOpenGL3_Init(epoxy_is_desktop_gl() ? "#version 330 core" : "#version 300 es");
     imgui = true;

@@ -129,8 +129,8 @@ void UiOverlay::Layout(const SceneDrawList& list, const CameraView& view, Vector
 }
 
 ImFont* UiOverlay::FontFor(float pixels) const {
-    ImFont* f = pixels <= SMALL_FONT_LIMIT ? small_ : large_;
-    if (!f) f = small_ ? small_ : large_;
+    ImFont* f = pixels <= TINY_FONT_LIMIT ? tiny_ : pixels <= SMALL_FONT_LIMIT ? small_ : large_;
+    if (!f) f = small_ ? small_ : large_ ? large_ : tiny_;
     return f ? f : ImGui::GetFont();
 }
 

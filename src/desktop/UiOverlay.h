@@ -44,10 +44,15 @@ public:
     // Where a screen-space element lies on `screen` with that scale.
     static UiRect ScreenRect(const UiElement& element, Vector2 screen);
 
-    // `small` is used for text up to SMALL_FONT_LIMIT pixels, `large` above; either may be
-    // null (ImGui's default font is used then).
+    // Text is drawn from the font baked nearest above its size, so that it is scaled down a
+    // little rather than blown up or shrunk to mush: `tiny` up to TINY_FONT_LIMIT pixels,
+    // `small` up to SMALL_FONT_LIMIT, `large` above. Any may be null (a neighbour is used,
+    // or ImGui's default font).
+    static constexpr float TINY_FONT_LIMIT = 15;
     static constexpr float SMALL_FONT_LIMIT = 30;
-    void SetFonts(ImFont* small, ImFont* large) { small_ = small, large_ = large; }
+    void SetFonts(ImFont* tiny, ImFont* small, ImFont* large) {
+        tiny_ = tiny, small_ = small, large_ = large;
+    }
 
     // Places the frame's elements; call once per frame before Draw and before pointer events
     // of the frame. `screen` is the window size in the same pixels as the pointer.
@@ -107,6 +112,7 @@ private:
     std::vector<UiRect> OptionRects(const UiDropdown& d, const UiRect& box) const;
     void SlideTo(UiSlider& s, const UiRect& r, Vector2 p);
 
+    ImFont* tiny_ = nullptr;
     ImFont* small_ = nullptr;
     ImFont* large_ = nullptr;
     Vector2 screen_{1, 1};
