@@ -929,11 +929,15 @@ void Autopilot::Steer(Vector3 direction, float deflection) {
         Press(pressAt_);
         return;
     }
+    MoveTo(pressAt_ + DragFor(direction, deflection, input_.ScreenWidth()));
+}
+
+Vector2 Autopilot::DragFor(Vector3 heading, float deflection, float screenWidth) {
     // The avatar walks along R(0, 30, 0) x (drag.x, 0, drag.y): turn the wanted heading back.
-    const Vector3 local = Quaternion::Euler(0, STEER_YAW, 0).Inverse() * direction;
-    const float full = input_.ScreenWidth() * FULL_DEFLECTION_WIDTH;
-    const Vector2 drag = Vector2{local.x, local.z} * (full * std::clamp(deflection, 0.0f, 1.0f));
-    MoveTo(pressAt_ + drag);
+    const Vector3 local =
+        Quaternion::Euler(0, STEER_YAW, 0).Inverse() * OnGround(heading).Normalized();
+    const float full = screenWidth * FULL_DEFLECTION_WIDTH;
+    return Vector2{local.x, local.z} * (full * std::clamp(deflection, 0.0f, 1.0f));
 }
 
 void Autopilot::Lift() {

@@ -69,6 +69,10 @@ public:
     // frame of the scene.
     void Step();
 
+    // The drag from the press point that walks the avatar along the ground-plane `heading`
+    // with `deflection` (0 to 1) of its full speed, on a screen `screenWidth` pixels wide.
+    static Vector2 DragFor(Vector3 heading, float deflection, float screenWidth);
+
     // Keeps every touch from now on as a touch script would give it (null: stop keeping).
     void Record(std::vector<ScriptedInput::Event>* script) { recording_ = script; }
 

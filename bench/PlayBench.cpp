@@ -1,0 +1,94 @@
+// Headless play on the first planet of the real level: the cost of one simulated frame of a
+// base in full swing, and how fast the autopilot plays the planet through (simulated seconds
+// per wall second).
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <memory>
+#include <vector>
+
+#include "data/DataManager.h"
+#include "scene/LevelBuilder.h"
+#include "sim/Autopilot.h"
+#include "sim/GameSession.h"
+#include "sim/HeadlessRun.h"
+
+using namespace outpost;
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// A fresh game of the real level on an in-memory store, the autopilot at the screen.
+struct Game {
+    Game() {
+        SessionOptions options;
+        options.persistentStore = false;
+        options.assetsDir = DefaultAssetsDir();
+        session = std::make_unique<GameSession>(options);
+        session->Start(LevelSceneBuilder(options.assetsDir, [](const BuildReport&) {}));
+        pilot = std::make_unique<Autopilot>(session->GetScene(), *session->Scripted(), 1);
+    }
+    void Play(int frames) {
+        for (int i = 0; i < frames; ++i) {
+            pilot->Step();
+            session->Frame(HEADLESS_FRAME);
+        }
+    }
+    int Planet() const {
+        DataManager* dm = DataManager::instance.Get();
+        return dm ? dm->data.level : -1;
+    }
+
+    std::unique_ptr<GameSession> session;
+    std::unique_ptr<Autopilot> pilot;
+};
+
+// One frame of the planet-0 scene 90 s into the game: the oil factory built, workers on the
+// treadmills, items in storage and in flight. Simulation only: no autopilot, no renderer.
+void BM_PlanetZeroFrame(benchmark::State& state) {
+    Game game;
+    game.Play(90 * 60);
+    std::vector<double> frames;
+    frames.reserve(1 << 16);
+    for (auto _ : state) {
+        const Clock::time_point start = Clock::now();
+        game.session->Frame(HEADLESS_FRAME);
+        const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+        state.SetIterationTime(seconds);
+        if (frames.size() < frames.capacity()) frames.push_back(seconds);
+    }
+    std::sort(frames.begin(), frames.end());
+    if (!frames.empty()) state.counters["median_ms"] = frames[frames.size() / 2] * 1000;
+    state.counters["objects"] = static_cast<double>(game.session->GetScene().ObjectCount());
+}
+BENCHMARK(BM_PlanetZeroFrame)->UseManualTime()->Unit(benchmark::kMicrosecond);
+
+// The autopilot plays planet 0 from a fresh save until the next planet loads. Building the
+// level is left out; the figure is simulated seconds per wall second.
+void BM_AutopilotPlanetZero(benchmark::State& state) {
+    double simulated = 0, wall = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto game = std::make_unique<Game>();
+        state.ResumeTiming();
+        const double begin = game->session->GetScene().GetTime().time;
+        const Clock::time_point start = Clock::now();
+        // Planet 0 takes about two minutes; ten are the ceiling for a broken game.
+        for (int i = 0; i < 10 * 60 * 60 && game->Planet() == 0; ++i)
+            game->Play(1);
+        wall += std::chrono::duration<double>(Clock::now() - start).count();
+        simulated += game->session->GetScene().GetTime().time - begin;
+        if (game->Planet() != 1) state.SkipWithError("planet 0 was not completed");
+        state.PauseTiming();
+        game.reset();
+        state.ResumeTiming();
+    }
+    state.counters["sim_s_per_wall_s"] = wall > 0 ? simulated / wall : 0;
+    state.counters["game_s"] = simulated / static_cast<double>(state.iterations());
+}
+BENCHMARK(BM_AutopilotPlanetZero)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+}  // namespace

@@ -1,0 +1,191 @@
+// The autopilot on the real level: its drag walks the avatar where it means to, it goes round
+// structures, feeds hungry workers, fills a hopper only when its output is wanted, and empties
+// a backpack full of what nobody takes.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+#include "construction/Building.h"
+#include "level/RocketStorage.h"
+#include "logistics/Backpack.h"
+#include "logistics/Factory.h"
+#include "logistics/PlayerController.h"
+#include "platform/Navigation.h"
+#include "platform/Physics.h"
+#include "sim/PlayFixture.h"
+#include "workforce/Human.h"
+
+namespace outpost::testing {
+namespace {
+
+constexpr int OIL_FACTORY = static_cast<int>(BuildingType::oil_factory);
+constexpr int RUN_PANELS = static_cast<int>(BuildingType::runPanels);
+constexpr int PLASTIC_FACTORY = static_cast<int>(BuildingType::plastic_factory);
+constexpr int PLASTIC_HOPPER = static_cast<int>(BuildingType::plastic_factory_resources);
+constexpr int ROCKET_STORAGE = static_cast<int>(BuildingType::rocket_storeage);
+constexpr int OIL = static_cast<int>(ResourceType::oil);
+constexpr int PLASTIC = static_cast<int>(ResourceType::plastic);
+constexpr int FOOD = static_cast<int>(ResourceType::food);
+
+// A planet resumed with its oil factory standing (the rocket storage and the first run-panel
+// site are open), and what the test adds.
+Data_Progress Resumed(int planet = 0) {
+    Data_Progress p = Data_Progress::Fresh(3);
+    p.level = planet;
+    p.buildings[OIL_FACTORY] = 1;
+    return p;
+}
+
+PlayerController& Avatar() {
+    return *PlayerController::instance;
+}
+
+// ---- steering ----
+
+struct DragCase {
+    Vector3 heading;
+    float deflection;
+};
+
+TEST(AutopilotDrag, WalksTheAvatarAlongTheHeadingAtTheAskedPace) {
+    Play play;
+    play.Start();
+    play.Seconds(2);
+    ASSERT_TRUE(play.Level().gameStarted);
+    const std::vector<DragCase> cases = {
+        {{1, 0, 0}, 1},  {{0, 0, 1}, 1},        {{-1, 0, 0}, 1},
+        {{0, 0, -1}, 1}, {{0.6f, 0, -0.8f}, 1}, {{-0.8f, 0, 0.6f}, 0.5f},
+    };
+    const float width = play.Input().ScreenWidth();
+    const Vector2 press{width * 0.5f, play.Input().ScreenHeight() * 0.5f};
+    for (const DragCase& c : cases) {
+        SCOPED_TRACE(::testing::Message() << "heading (" << c.heading.x << ", " << c.heading.z
+                                          << "), deflection " << c.deflection);
+        // The finger goes down in one frame and drags from the next.
+        play.Input().Press(press);
+        play.Frames(1);
+        play.Input().Move(press + Autopilot::DragFor(c.heading, c.deflection, width));
+        // The agent comes up to speed, then 10 frames are measured.
+        play.Frames(12);
+        const Vector3 from = Avatar().Object().Position();
+        play.Frames(10);
+        const Vector3 moved = Avatar().Object().Position() - from;
+        const float speed = Vector3::GroundDistance(moved, {}) / (10 * HEADLESS_FRAME);
+        EXPECT_NEAR(speed, PlayerController::RUN_SPEED * c.deflection, 0.3f);
+        const Vector3 want = c.heading.Normalized();
+        EXPECT_GT(
+            (moved.x * want.x + moved.z * want.z) / std::max(speed * 10 * HEADLESS_FRAME, 1e-3f),
+            std::cos(3 * kDeg2Rad));
+        play.Input().Release();
+        play.Seconds(0.5);
+    }
+}
+
+// ---- choosing and walking ----
+
+TEST(Autopilot, GoesRoundAStructureToTheSiteBehindIt) {
+    Play play;
+    Data_Progress record = Resumed();
+    // A full backpack, so that the first thing to do is the run-panel site's three oil.
+    record.resources[OIL] = 10;
+    play.PutRecord(record);
+    play.Start();
+    play.Frames(2);
+
+    // North of the oil factory, with the factory's hall between the avatar and the site.
+    SceneObject* panels = play.Level().ALL_BUILDINGS[RUN_PANELS].Get();
+    ASSERT_TRUE(panels && panels->ActiveInHierarchy());
+    Vector3 lo, hi;
+    panels->GetComponent<BoxTrigger>()->WorldBounds(lo, hi);
+    const Vector3 site{(lo.x + hi.x) / 2, 0, (lo.z + hi.z) / 2};
+    const Vector3 factory = play.Level().ALL_BUILDINGS[OIL_FACTORY]->Position();
+    const Vector3 start = factory + (factory - site).Normalized() * 3.2f;
+    ASSERT_TRUE(Avatar().agent->Warp(start));
+    const float direct = Vector3::GroundDistance(Avatar().Object().Position(), site);
+    const float around = play.GetScene().Nav().PathLength(Avatar().Object().Position(), site);
+    ASSERT_GT(around, direct + 0.5f) << "the factory no longer stands in the way";
+
+    play.WithAutopilot();
+    EXPECT_TRUE(play.Until([] { return Play::Progress().buildings[RUN_PANELS] >= 1; }, 15))
+        << play.pilot->Activity() << " at (" << Avatar().Object().Position().x << ", "
+        << Avatar().Object().Position().z << ")";
+    // One worker has come for the new treadmill.
+    play.Frames(1);
+    EXPECT_EQ(play.Level().HumanList.size(), 1u);
+}
+
+TEST(Autopilot, FeedsAHungryWorkerWithTheTomatoesCarried) {
+    Play play;
+    Data_Progress record = Resumed();
+    record.buildings[RUN_PANELS] = 1;
+    record.humanHP[0] = 0.5f;
+    record.resources[FOOD] = 3;
+    play.PutRecord(record);
+    play.Start();
+    play.WithAutopilot();
+    ASSERT_TRUE(play.Until([] { return Play::Progress().resources[FOOD] == 0; }, 30))
+        << play.pilot->Activity();
+    play.Seconds(1);
+    // Three tomatoes of one health each, landed on the worker rather than elsewhere.
+    EXPECT_GT(Play::Progress().humanHP[0], 3.0f - 0.2f);
+}
+
+struct HopperCase {
+    int planet;
+    bool fed;
+};
+
+class AutopilotHopper : public ::testing::TestWithParam<HopperCase> {};
+
+TEST_P(AutopilotHopper, FillsTheHopperOnlyWhenItsOutputIsWanted) {
+    // On planet 0 nothing asks for plastic; on planet 1 the rocket does.
+    const HopperCase c = GetParam();
+    Play play;
+    Data_Progress record = Resumed(c.planet);
+    record.buildings[PLASTIC_FACTORY] = 1;
+    // The run-panel site is built out, so the oil has nowhere else to go but the rocket.
+    record.buildings[RUN_PANELS] = 4;
+    record.resources[OIL] = 5;
+    play.PutRecord(record);
+    play.Start();
+    play.WithAutopilot();
+    auto fed = [] {
+        const Data_Progress& p = Play::Progress();
+        Factory* plastic = nullptr;
+        for (const Ref<Factory>& f : GameManager::instance->Factories) {
+            if (f && f->resourceType == ResourceType::plastic) plastic = f.Get();
+        }
+        return p.buildingResources[PLASTIC_HOPPER].resources[OIL] > 0 ||
+               (plastic &&
+                ((plastic->resourcesDelta.size() > OIL && plastic->resourcesDelta[OIL] > 0) ||
+                 plastic->ItemHasBeenTaken()));
+    };
+    EXPECT_EQ(play.Until(fed, 20), c.fed) << play.pilot->Activity();
+}
+
+INSTANTIATE_TEST_SUITE_P(Planets, AutopilotHopper,
+                         ::testing::Values(HopperCase{0, false}, HopperCase{1, true}),
+                         [](const ::testing::TestParamInfo<HopperCase>& info) {
+                             return "planet" + std::to_string(info.param.planet);
+                         });
+
+TEST(Autopilot, EmptiesABackpackFullOfWhatNobodyTakesAtTheRocketStorage) {
+    Play play;
+    Data_Progress record = Resumed();
+    record.resources[PLASTIC] = 10;
+    play.PutRecord(record);
+    play.Start();
+    play.WithAutopilot();
+    ASSERT_TRUE(play.Until([] { return Play::Progress().resources[PLASTIC] == 0; }, 30))
+        << play.pilot->Activity();
+    play.Seconds(1);
+    EXPECT_EQ(Play::Progress().buildingResources[ROCKET_STORAGE].resources[PLASTIC], 10);
+    // With room again it goes back to work: oil comes off the factory's storage.
+    EXPECT_TRUE(play.Until([] { return Play::Progress().resources[OIL] > 0; }, 30))
+        << play.pilot->Activity();
+}
+
+}  // namespace
+}  // namespace outpost::testing
