@@ -43,6 +43,10 @@ int RunHeadless(const HeadlessOptions& options, std::ostream& out, std::ostream&
     session.dataDir = options.dataDir;
     session.assetsDir = options.assetsDir.empty() ? DefaultAssetsDir() : options.assetsDir;
     session.seed = options.seed;
+    // The first load decides whether the run goes on; later loads (a new planet) only report.
+    // Declared before the session, whose scene builder refers to them, so they outlive it.
+    bool firstLoad = true;
+    bool built = false;
     std::unique_ptr<GameSession> game;
     try {
         game = std::make_unique<GameSession>(session);
@@ -51,9 +55,6 @@ int RunHeadless(const HeadlessOptions& options, std::ostream& out, std::ostream&
         return 1;
     }
 
-    // The first load decides whether the run goes on; later loads (a new planet) only report.
-    bool firstLoad = true;
-    bool built = false;
     const std::string assetsDir = session.assetsDir;
     game->Start([&, assetsDir](Scene& scene) {
         BuildReport report = BuildLevel(scene, assetsDir);
