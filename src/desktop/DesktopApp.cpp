@@ -78,7 +78,6 @@ struct DesktopApp::Impl {
     std::unique_ptr<SceneRenderer> renderer;
     SceneDrawList drawList;
     UiOverlay overlay;
-    CameraView lastView;
     Color clearColour;
 
     int windowWidth = 1, windowHeight = 1, drawableWidth = 1, drawableHeight = 1;
@@ -360,7 +359,6 @@ void DesktopApp::Impl::Render() {
     drawList.Collect(scene);
     Color clear;
     CameraView view = ViewOf(drawList, clear);
-    lastView = view;
     clearColour = clear;
     glViewport(0, 0, drawableWidth, drawableHeight);
     renderer->Draw(drawList, view, clear, scene.GetTime().deltaTime);
