@@ -169,7 +169,7 @@ Vector3 Autopilot::AvatarPosition() const {
 std::string Autopilot::Activity() const {
     switch (task_.kind) {
         case TaskKind::None:
-            return "idle";
+            return lastGiveUp_.empty() ? "idle" : "idle, after giving up " + lastGiveUp_;
         case TaskKind::Wait:
             return "waiting at " + task_.name;
         case TaskKind::PickUp:
@@ -184,6 +184,10 @@ std::string Autopilot::Activity() const {
 void Autopilot::Step() {
     ++frame_;
     if (scene_.LoadCount() != loadCount_) OnNewLoad();
+    if (GameManager* gm = GameManager::instance.Get(); gm && gm->gameEnded) {
+        // The launch is under way: the planet is as good as done.
+        lastProgressTime_ = Now();
+    }
     if (!Playable()) {
         // The opening walk, a camera visit, the launch: nothing to steer; the finger rests.
         if (Data_Progress* p = Progress()) {
@@ -247,7 +251,7 @@ void Autopilot::TrackProgress() {
     long long score = static_cast<long long>(p->level) * 1000000000LL;
     for (int b : p->buildings)
         score += static_cast<long long>(b) * 100000LL;
-    for (Building* site : OpenSites()) {
+    for (Building* site : Sites()) {
         const std::vector<int>* delivered = DeliveredTo(static_cast<int>(site->buildingType));
         if (!delivered) continue;
         for (int k = 0; k < KindCount(); ++k)
@@ -286,7 +290,7 @@ Autopilot::Carry Autopilot::LookAtBackpack() const {
 
 // ---- what the base asks for ----
 
-std::vector<Building*> Autopilot::OpenSites() const {
+std::vector<Building*> Autopilot::Sites() const {
     std::vector<Building*> sites;
     GameManager* gm = GameManager::instance.Get();
     if (!gm) return sites;
@@ -417,7 +421,7 @@ std::vector<int> Autopilot::Demand(const Carry& carry) const {
         for (int k = 0; k < kinds; ++k)
             demand[k] += std::max(At(need, k), 0);
     };
-    for (Building* site : OpenSites()) {
+    for (Building* site : Sites()) {
         if (SiteOpen(*site)) add(SiteNeed(*site));
     }
     if (RocketStorage* rocket = OpenRocket()) add(RocketNeed(*rocket));
@@ -578,7 +582,7 @@ Autopilot::Task Autopilot::Choose(const Carry& carry) {
     }
 
     // 2. Sites that take something carried.
-    for (Building* site : OpenSites()) {
+    for (Building* site : Sites()) {
         if (!SiteOpen(*site) || !AnyOverlap(carry.carried, SiteNeed(*site))) continue;
         BoxTrigger* box = site->Object().GetComponent<BoxTrigger>();
         Vector3 lo, hi;
@@ -721,8 +725,9 @@ void Autopilot::SetTask(Task task) {
     }
 }
 
-void Autopilot::GiveUp(const char* /*why*/) {
+void Autopilot::GiveUp(const char* why) {
     if (task_.target) givenUp_.push_back({task_.target, Now() + GIVE_UP_SECONDS});
+    lastGiveUp_ = task_.name + " (" + why + ")";
     task_ = Task{};
     standing_ = false;
     detours_ = detourLeft_ = 0;

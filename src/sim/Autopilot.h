@@ -150,7 +150,8 @@ private:
     SceneObject* LabPlace() const;
     int FoodWanted(const Human& worker) const;
     RocketStorage* OpenRocket() const;
-    std::vector<Building*> OpenSites() const;
+    // Every construction site of the level, open or not.
+    std::vector<Building*> Sites() const;
     void PickableItems(std::vector<Resource*>& out) const;
 
     // Goals.
@@ -181,6 +182,7 @@ private:
     long long frame_ = 0;
     Task task_;
     std::vector<GivenUp> givenUp_;
+    std::string lastGiveUp_;
     // Items found by the last full look over the scene, outside the piles and storage.
     std::vector<Ref<Resource>> looseItems_;
     long long lastFullScan_ = 0;

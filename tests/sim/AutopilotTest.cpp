@@ -167,8 +167,8 @@ TEST_P(AutopilotHopper, FillsTheHopperOnlyWhenItsOutputIsWanted) {
 
 INSTANTIATE_TEST_SUITE_P(Planets, AutopilotHopper,
                          ::testing::Values(HopperCase{0, false}, HopperCase{1, true}),
-                         [](const ::testing::TestParamInfo<HopperCase>& info) {
-                             return "planet" + std::to_string(info.param.planet);
+                         [](const ::testing::TestParamInfo<HopperCase>& tested) {
+                             return "planet" + std::to_string(tested.param.planet);
                          });
 
 TEST(Autopilot, EmptiesABackpackFullOfWhatNobodyTakesAtTheRocketStorage) {

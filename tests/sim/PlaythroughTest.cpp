@@ -175,8 +175,8 @@ TEST_P(FirstPlanetByCommand, CompletesAndLeavesAFreshSecondPlanet) {
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryCohort, FirstPlanetByCommand, ::testing::Range(0, 6),
-                         [](const ::testing::TestParamInfo<int>& info) {
-                             return "cohort" + std::to_string(info.param);
+                         [](const ::testing::TestParamInfo<int>& tested) {
+                             return "cohort" + std::to_string(tested.param);
                          });
 
 // ---- the launch, in process ----
