@@ -46,23 +46,32 @@ struct Game {
     std::unique_ptr<Autopilot> pilot;
 };
 
-// One frame of the planet-0 scene 90 s into the game: the oil factory built, workers on the
-// treadmills, items in storage and in flight. Simulation only: no autopilot, no renderer.
+// One frame of the planet-0 scene while it is being played: the oil factory built, workers on
+// the treadmills, items made, flying and handed over. Simulation only: the autopilot looks and
+// touches between the timed frames. When the planet is won a fresh game takes its place.
 void BM_PlanetZeroFrame(benchmark::State& state) {
-    Game game;
-    game.Play(90 * 60);
+    auto game = std::make_unique<Game>();
+    game->Play(30 * 60);
     std::vector<double> frames;
-    frames.reserve(1 << 16);
+    frames.reserve(1 << 18);
     for (auto _ : state) {
+        if (game->Planet() != 0) {
+            game = std::make_unique<Game>();
+            game->Play(30 * 60);
+        }
+        game->pilot->Step();
         const Clock::time_point start = Clock::now();
-        game.session->Frame(HEADLESS_FRAME);
+        game->session->Frame(HEADLESS_FRAME);
         const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
         state.SetIterationTime(seconds);
         if (frames.size() < frames.capacity()) frames.push_back(seconds);
     }
     std::sort(frames.begin(), frames.end());
-    if (!frames.empty()) state.counters["median_ms"] = frames[frames.size() / 2] * 1000;
-    state.counters["objects"] = static_cast<double>(game.session->GetScene().ObjectCount());
+    if (!frames.empty()) {
+        state.counters["median_ms"] = frames[frames.size() / 2] * 1000;
+        state.counters["p99_ms"] = frames[frames.size() * 99 / 100] * 1000;
+    }
+    state.counters["objects"] = static_cast<double>(game->session->GetScene().ObjectCount());
 }
 BENCHMARK(BM_PlanetZeroFrame)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
