@@ -621,7 +621,8 @@ Autopilot::Task Autopilot::Choose(const Carry& carry) {
             t.kind = TaskKind::Factory;
             t.factory = factory;
             t.target = factory;
-            t.name = factory->Object().Name();
+            t.name = std::string("the ") + KindName(static_cast<int>(factory->resourceType)) +
+                     " factory's hopper";
             consider(std::move(t), factory->placeToResources->Position());
         }
     }
@@ -667,7 +668,7 @@ Autopilot::Task Autopilot::Choose(const Carry& carry) {
             t.kind = TaskKind::Wait;
             t.factory = factory;
             t.target = factory;
-            t.name = factory->Object().Name();
+            t.name = std::string("the ") + KindName(out) + " storage";
             consider(std::move(t), slots->Child(0)->Position());
         }
     }
