@@ -503,7 +503,8 @@ void Autopilot::Plan() {
         }
         task_ = Task{};
         standing_ = false;
-    } else if (task_.kind != TaskKind::None && now - task_.since > WALK_PATIENCE) {
+    } else if (!standing_ && task_.kind != TaskKind::None && task_.kind != TaskKind::Wait &&
+               now - task_.since > WALK_PATIENCE) {
         GiveUp("too long a walk");
         return;
     }
@@ -879,8 +880,7 @@ void Autopilot::Walk() {
         }
         stuckFrom_ = at;
     }
-    if (frame_ % REPLAN_FRAMES == 0 || frame_ == aimedFrame_ + 1 || aimedTarget_ != task_.target)
-        Aim();
+    if (frame_ % REPLAN_FRAMES == 0 || aimedTarget_ != task_.target) Aim();
     const float distance = Flat(at, goal.stand);
     const Vector3 heading = straight_ ? OnGround(goal.stand - at) : heading_;
     float deflection = 1;
@@ -890,7 +890,6 @@ void Autopilot::Walk() {
 }
 
 void Autopilot::Aim() {
-    aimedFrame_ = frame_;
     aimedTarget_ = task_.target;
     const Navigation& nav = scene_.Nav();
     const Vector3 at = OnGround(AvatarPosition());

@@ -195,7 +195,6 @@ private:
     // Walking.
     Vector3 heading_;
     bool straight_ = true;
-    long long aimedFrame_ = -1;
     const void* aimedTarget_ = nullptr;
     Vector3 stuckFrom_;
     int stuckFrame_ = 0;
