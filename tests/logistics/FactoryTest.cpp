@@ -62,8 +62,8 @@ protected:
     static constexpr Vector3 FACTORY_POSITION{20, 0, 0};
     static constexpr Vector3 PLACE_OFFSET{0, 0, -4};
 
-    Factory* AddFactory(const FactorySpec& spec) {
-        Data().buildings[static_cast<int>(spec.building)] = spec.level;
+    Factory* AddFactory(const FactorySpec& setup) {
+        Data().buildings[static_cast<int>(setup.building)] = setup.level;
         belt = Material::Make("belt", Color::White(), "stripes");
         ObjectTemplate tmpl{
             "factory", [&](SceneObject& root) {
@@ -88,7 +88,7 @@ protected:
                 s.CreateObject("shablon", &root)->SetActive(false);
                 SceneObject* storage = s.CreateObject("storage", &root);
                 storage->SetLocalPosition({0, 0, 6});
-                for (int i = 0; i < spec.slots; ++i) {
+                for (int i = 0; i < setup.slots; ++i) {
                     s.CreateObject("slot", storage)
                         ->SetLocalPosition({0.6f * static_cast<float>(i % 10), 0,
                                             0.6f * static_cast<float>(i / 10)});
@@ -99,10 +99,10 @@ protected:
                 sign->SetEnabled(false);
 
                 auto* f = root.AddComponent<Factory>();
-                f->resourceType = spec.type;
-                f->buildingType = spec.building;
-                f->factory_buildingType = spec.hopper;
-                f->factory_produses_items_per_resource = spec.p;
+                f->resourceType = setup.type;
+                f->buildingType = setup.building;
+                f->factory_buildingType = setup.hopper;
+                f->factory_produses_items_per_resource = setup.p;
                 f->StorageTransform = storage;
                 f->WarningSprite = sign;
                 f->placeToResources = place;
@@ -111,11 +111,11 @@ protected:
         return scene->Instantiate(tmpl)->GetComponent<Factory>();
     }
 
-    int& Units(const FactorySpec& spec, int r = OIL) {
-        return Data().buildingResources[static_cast<int>(spec.hopper)].resources[r];
+    int& Units(const FactorySpec& setup, int r = OIL) {
+        return Data().buildingResources[static_cast<int>(setup.hopper)].resources[r];
     }
-    int& Stock(const FactorySpec& spec) {
-        return Data().buildingsData[static_cast<int>(spec.building)];
+    int& Stock(const FactorySpec& setup) {
+        return Data().buildingsData[static_cast<int>(setup.building)];
     }
     static SceneObject* Slot(Factory* f, int i) {
         return f->StorageTransform->Child(static_cast<size_t>(i));
@@ -240,7 +240,7 @@ TEST_F(FactoryTest, PlasticAndIronFactoriesIgnoreEngines) {
 
 struct PaceCase {
     const char* name;
-    FactorySpec spec;
+    FactorySpec setup;
     float seconds;  // between two items
 };
 
@@ -248,18 +248,18 @@ class ProductionPace : public FactoryTest, public ::testing::WithParamInterface<
 
 TEST_P(ProductionPace, OneItemPerCycle) {
     const PaceCase& c = GetParam();
-    if (c.spec.type == ResourceType::plastic) Units(c.spec) = 2;
-    Factory* f = AddFactory(c.spec);
+    if (c.setup.type == ResourceType::plastic) Units(c.setup) = 2;
+    Factory* f = AddFactory(c.setup);
     Run();
     // The oil factory's first canister comes out on its first tick; a plastic part needs its
     // cycle once the input is taken.
-    const size_t first = c.spec.type == ResourceType::oil ? 1 : 0;
+    const size_t first = c.setup.type == ResourceType::oil ? 1 : 0;
     ASSERT_EQ(f->Storage.size(), first);
     const int expected = static_cast<int>(c.seconds / STEP + 0.5f);
     for (size_t n = first + 1; n <= first + 2; ++n) {
         const int frames = FramesUntilStock(f, n, expected + 5);
         EXPECT_NEAR(frames, expected, 1) << "item " << n;
-        EXPECT_EQ(Stock(c.spec), static_cast<int>(n));
+        EXPECT_EQ(Stock(c.setup), static_cast<int>(n));
     }
 }
 
@@ -271,28 +271,28 @@ INSTANTIATE_TEST_SUITE_P(Cases, ProductionPace,
                          [](const auto& p) { return std::string(p.param.name); });
 
 TEST_F(FactoryTest, FullOilStorageKeepsTheProgressForTheFirstFrameWithRoom) {
-    const FactorySpec spec = Oil(1);
-    Stock(spec) = 20;
-    Factory* f = AddFactory(spec);
+    const FactorySpec setup = Oil(1);
+    Stock(setup) = 20;
+    Factory* f = AddFactory(setup);
     Run(400);  // 8 s: more than a cycle
     EXPECT_EQ(f->Storage.size(), 20u);
     EXPECT_EQ(f->animator->GetFloat("play"), 0);
     EXPECT_GT(f->AnimFloat(), 1);
 
     f->RemoveResourceFormList(f->Storage.back().Get());
-    EXPECT_EQ(Stock(spec), 19);
+    EXPECT_EQ(Stock(setup), 19);
     Run();
     EXPECT_EQ(f->Storage.size(), 20u);
-    EXPECT_EQ(Stock(spec), 20);
+    EXPECT_EQ(Stock(setup), 20);
 }
 
 TEST_F(FactoryTest, FullPlasticStorageHoldsTheFinishedPartBack) {
-    const FactorySpec spec = Plastic(1);
-    Stock(spec) = 20;
-    Units(spec) = 1;
-    Factory* f = AddFactory(spec);
+    const FactorySpec setup = Plastic(1);
+    Stock(setup) = 20;
+    Units(setup) = 1;
+    Factory* f = AddFactory(setup);
     Run(300);  // 6 s: past the 5 s a part takes
-    EXPECT_EQ(Units(spec), 0);
+    EXPECT_EQ(Units(setup), 0);
     EXPECT_TRUE(f->ItemHasBeenTaken());
     EXPECT_EQ(f->Storage.size(), 20u);
 
@@ -303,32 +303,32 @@ TEST_F(FactoryTest, FullPlasticStorageHoldsTheFinishedPartBack) {
 }
 
 TEST_F(FactoryTest, OneDeliveredOilMakesPPartsAndStampsTheTemplateOnce) {
-    const FactorySpec spec = Plastic(1, 3);
-    Units(spec) = 3;
-    Factory* f = AddFactory(spec);
+    const FactorySpec setup = Plastic(1, 3);
+    Units(setup) = 3;
+    Factory* f = AddFactory(setup);
     Run();
-    EXPECT_EQ(Units(spec), 2);
+    EXPECT_EQ(Units(setup), 2);
     EXPECT_TRUE(Shablon(f)->ActiveSelf());
 
     Run(350);  // 7 s: the first part is out, the second unit taken, the stamp long over
     EXPECT_EQ(f->Storage.size(), 1u);
-    EXPECT_EQ(Units(spec), 1);
+    EXPECT_EQ(Units(setup), 1);
     EXPECT_FALSE(Shablon(f)->ActiveSelf());
     Run(250);  // 12 s: the third unit taken, still no new stamp
-    EXPECT_EQ(Units(spec), 0);
+    EXPECT_EQ(Units(setup), 0);
     EXPECT_FALSE(Shablon(f)->ActiveSelf());
     EXPECT_GE(FramesUntilStock(f, 3, 300), 0);
 
     // The next delivered resource stamps again at its first unit.
-    Units(spec) = 3;
+    Units(setup) = 3;
     Run();
     EXPECT_TRUE(Shablon(f)->ActiveSelf());
 }
 
 TEST_F(FactoryTest, TemplatePressesDownThenSlidesOut) {
-    const FactorySpec spec = Plastic(1);  // speed 0.5
-    Units(spec) = 1;
-    Factory* f = AddFactory(spec);
+    const FactorySpec setup = Plastic(1);  // speed 0.5
+    Units(setup) = 1;
+    Factory* f = AddFactory(setup);
     Run(102);  // a little over 2 s: down on the mould
     const Vector3 pressed = Shablon(f)->LocalPosition();
     EXPECT_NEAR(pressed.y, Factory::SHABLON_PRESS.y, 1e-3f);
@@ -358,13 +358,13 @@ TEST_F(FactoryTest, NothingIsMadeAfterTheLevelEnd) {
 // ---- the hopper ----
 
 TEST_F(FactoryTest, HopperShowsWholeResourcesOnModelsAndBoard) {
-    const FactorySpec spec = Plastic(1, 2);  // holds 5 oil
-    Units(spec) = 7;
-    Stock(spec) = 20;  // full: the first part is held back, so no further unit is taken
-    Factory* f = AddFactory(spec);
+    const FactorySpec setup = Plastic(1, 2);  // holds 5 oil
+    Units(setup) = 7;
+    Stock(setup) = 20;  // full: the first part is held back, so no further unit is taken
+    Factory* f = AddFactory(setup);
     Run();
     // 7 units: one is taken for the first part, 6 units = 3 whole oil remain.
-    EXPECT_EQ(Units(spec), 6);
+    EXPECT_EQ(Units(setup), 6);
     EXPECT_EQ(HopperModelsShown(f, OIL), 3);
     EXPECT_EQ(BoardText(f), "3/5");
     EXPECT_EQ(f->costPanel->factory.Get(), f);
@@ -374,8 +374,8 @@ TEST_F(FactoryTest, HopperShowsWholeResourcesOnModelsAndBoard) {
 
 TEST_F(FactoryTest, UnloadsUntilHeldAndPromisedUnitsFillTheHopper) {
     // The iron factory never consumes its hopper while playing, so only deliveries move it.
-    const FactorySpec spec = Iron(1, 3);  // holds 10 oil = 30 units
-    Factory* f = AddFactory(spec);
+    const FactorySpec setup = Iron(1, 3);  // holds 10 oil = 30 units
+    Factory* f = AddFactory(setup);
     Run();
     Give(std::vector<ResourceType>(15, ResourceType::oil));
     StandAtDelivery();
@@ -386,10 +386,10 @@ TEST_F(FactoryTest, UnloadsUntilHeldAndPromisedUnitsFillTheHopper) {
         Run();
         if (Carried(ResourceType::oil) < before) handOverFrames.push_back(frame);
         // Flights take a while; what is under way already counts against the room.
-        EXPECT_LE(Units(spec) + f->resourcesDelta[OIL], 30) << "frame " << frame;
+        EXPECT_LE(Units(setup) + f->resourcesDelta[OIL], 30) << "frame " << frame;
     }
     EXPECT_EQ(Carried(ResourceType::oil), 5);
-    EXPECT_EQ(Units(spec), 30);
+    EXPECT_EQ(Units(setup), 30);
     EXPECT_EQ(f->resourcesDelta[OIL], 0);
     ASSERT_EQ(handOverFrames.size(), 10u);
     EXPECT_EQ(handOverFrames.front(), 0);
@@ -401,17 +401,17 @@ TEST_F(FactoryTest, UnloadsUntilHeldAndPromisedUnitsFillTheHopper) {
 }
 
 TEST_F(FactoryTest, AFlyingItemCountsAsDeliveredAtOnce) {
-    const FactorySpec spec = Iron(1, 3);
-    Factory* f = AddFactory(spec);
+    const FactorySpec setup = Iron(1, 3);
+    Factory* f = AddFactory(setup);
     Run();
     Give({ResourceType::oil});
     StandAtDelivery();
     Run();
     EXPECT_EQ(Carried(ResourceType::oil), 0);
-    EXPECT_EQ(Units(spec), 0);
+    EXPECT_EQ(Units(setup), 0);
     EXPECT_EQ(f->resourcesDelta[OIL], 3);
     Run(30);
-    EXPECT_EQ(Units(spec), 3);
+    EXPECT_EQ(Units(setup), 3);
     EXPECT_EQ(f->resourcesDelta[OIL], 0);
 }
 
@@ -427,8 +427,8 @@ class UnloadGate : public FactoryTest, public ::testing::WithParamInterface<Unlo
 
 TEST_P(UnloadGate, OnlyCloseAndStillAndOpen) {
     const UnloadGateCase& c = GetParam();
-    const FactorySpec spec = Iron(1);
-    Factory* f = AddFactory(spec);
+    const FactorySpec setup = Iron(1);
+    Factory* f = AddFactory(setup);
     Run();
     f->finished = c.finished;
     Give({ResourceType::oil, ResourceType::oil});
@@ -455,9 +455,9 @@ TEST_F(FactoryTest, TheOilFactoryTakesNothingFromTheBackpack) {
 }
 
 TEST_F(FactoryTest, ConveyorOfferIsRefusedOnceHeldAndPromisedUnitsFillTheHopper) {
-    const FactorySpec spec = Iron(1, 2);  // 10 oil = 20 units
-    Units(spec) = 18;
-    Factory* f = AddFactory(spec);
+    const FactorySpec setup = Iron(1, 2);  // 10 oil = 20 units
+    Units(setup) = 18;
+    Factory* f = AddFactory(setup);
     Run();
 
     Resource* first = AddItem(ResourceType::oil, {20, 1.3f, -3});
@@ -468,21 +468,21 @@ TEST_F(FactoryTest, ConveyorOfferIsRefusedOnceHeldAndPromisedUnitsFillTheHopper)
     Ref<SceneObject> flying = &first->Object();
     Run(20);
     EXPECT_FALSE(flying);
-    EXPECT_EQ(Units(spec), 20);
+    EXPECT_EQ(Units(setup), 20);
     EXPECT_EQ(f->resourcesDelta[OIL], 0);
     EXPECT_EQ(HopperModelsShown(f, OIL), 10);
     EXPECT_FALSE(f->PlusFromConveyor(second));
 }
 
 TEST_F(FactoryTest, HarvesterFuelComesOneOilUnitAtATime) {
-    const FactorySpec spec = Iron(1);
-    Units(spec) = 2;
-    Factory* f = AddFactory(spec);
+    const FactorySpec setup = Iron(1);
+    Units(setup) = 2;
+    Factory* f = AddFactory(setup);
     Run();
     EXPECT_TRUE(f->GetResource());
     EXPECT_TRUE(f->GetResource());
     EXPECT_FALSE(f->GetResource());
-    EXPECT_EQ(Units(spec), 0);
+    EXPECT_EQ(Units(setup), 0);
     EXPECT_EQ(HopperModelsShown(f, OIL), 0);
 }
 
@@ -490,7 +490,7 @@ TEST_F(FactoryTest, HarvesterFuelComesOneOilUnitAtATime) {
 
 struct RestoreCase {
     const char* name;
-    FactorySpec spec;
+    FactorySpec setup;
     int saved;
     size_t restored;
     bool full;
@@ -500,8 +500,8 @@ class Restore : public FactoryTest, public ::testing::WithParamInterface<Restore
 
 TEST_P(Restore, RecreatesTheStockInTheFirstSlotsCutToCapacity) {
     const RestoreCase& c = GetParam();
-    Stock(c.spec) = c.saved;
-    Factory* f = AddFactory(c.spec);
+    Stock(c.setup) = c.saved;
+    Factory* f = AddFactory(c.setup);
     Run();
     ASSERT_EQ(f->Storage.size(), c.restored);
     for (size_t i = 0; i < f->StorageTransform->ChildCount(); ++i)
@@ -512,7 +512,7 @@ TEST_P(Restore, RecreatesTheStockInTheFirstSlotsCutToCapacity) {
         EXPECT_EQ(item->GetComponent<Resource>()->factory.Get(), f);
     }
     EXPECT_EQ(SignShown(f), c.full);
-    EXPECT_EQ(Stock(c.spec), static_cast<int>(c.restored));
+    EXPECT_EQ(Stock(c.setup), static_cast<int>(c.restored));
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, Restore,
@@ -525,7 +525,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, Restore,
 
 struct CreditCase {
     const char* name;
-    FactorySpec spec;
+    FactorySpec setup;
     int stored;
     int units;
     int count;
@@ -538,17 +538,17 @@ class Credit : public FactoryTest, public ::testing::WithParamInterface<CreditCa
 
 TEST_P(Credit, MakesItemsWithinStorageAndInput) {
     const CreditCase& c = GetParam();
-    Stock(c.spec) = c.stored;
-    Factory* f = AddFactory(c.spec);
+    Stock(c.setup) = c.stored;
+    Factory* f = AddFactory(c.setup);
     Run();
     const size_t before = f->Storage.size();
     ASSERT_EQ(before, static_cast<size_t>(c.stored) +
-                          (c.spec.type == ResourceType::oil && c.stored < 20 ? 1u : 0u));
-    Units(c.spec) = c.units;
+                          (c.setup.type == ResourceType::oil && c.stored < 20 ? 1u : 0u));
+    Units(c.setup) = c.units;
     f->AddResources(c.count);
     EXPECT_EQ(f->Storage.size(), c.items);
-    EXPECT_EQ(Units(c.spec), c.unitsLeft);
-    EXPECT_EQ(Stock(c.spec), static_cast<int>(c.items));
+    EXPECT_EQ(Units(c.setup), c.unitsLeft);
+    EXPECT_EQ(Stock(c.setup), static_cast<int>(c.items));
     EXPECT_EQ(SignShown(f), c.signShown);
 }
 
@@ -566,16 +566,16 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& p) { return std::string(p.param.name); });
 
 TEST_F(FactoryTest, CreditFillsTheSlotThePlayerEmptied) {
-    const FactorySpec spec = Iron(1);
-    Stock(spec) = 5;
-    Factory* f = AddFactory(spec);
+    const FactorySpec setup = Iron(1);
+    Stock(setup) = 5;
+    Factory* f = AddFactory(setup);
     Run();
     SceneObject* taken = Slot(f, 2)->Child(0);
     taken->SetParent(nullptr);
     f->RemoveResourceFormList(taken);
-    EXPECT_EQ(Stock(spec), 4);
+    EXPECT_EQ(Stock(setup), 4);
 
-    Units(spec) = 1;
+    Units(setup) = 1;
     f->AddResources(1);
     ASSERT_EQ(Slot(f, 2)->ChildCount(), 1u);
     EXPECT_EQ(Slot(f, 2)->Child(0), f->Storage.back().Get());
@@ -586,7 +586,7 @@ TEST_F(FactoryTest, CreditFillsTheSlotThePlayerEmptied) {
 
 struct SignCase {
     const char* name;
-    FactorySpec spec;
+    FactorySpec setup;
     int stored;
     bool shown;
 };
@@ -595,8 +595,8 @@ class FullSign : public FactoryTest, public ::testing::WithParamInterface<SignCa
 
 TEST_P(FullSign, ShowsWhileTheFirstCapacitySlotsAreTaken) {
     const SignCase& c = GetParam();
-    Stock(c.spec) = c.stored;
-    Factory* f = AddFactory(c.spec);
+    Stock(c.setup) = c.stored;
+    Factory* f = AddFactory(c.setup);
     Run();
     EXPECT_EQ(SignShown(f), c.shown);
 }
@@ -609,9 +609,9 @@ INSTANTIATE_TEST_SUITE_P(Cases, FullSign,
                          [](const auto& p) { return std::string(p.param.name); });
 
 TEST_F(FactoryTest, SignFollowsItemsLeavingAndAnUpgrade) {
-    const FactorySpec spec = Plastic(1);
-    Stock(spec) = 20;
-    Factory* f = AddFactory(spec);
+    const FactorySpec setup = Plastic(1);
+    Stock(setup) = 20;
+    Factory* f = AddFactory(setup);
     Run();
     ASSERT_TRUE(SignShown(f));
 
@@ -620,11 +620,11 @@ TEST_F(FactoryTest, SignFollowsItemsLeavingAndAnUpgrade) {
     taken->SetParent(nullptr);
     f->RemoveResourceFormList(taken);
     EXPECT_FALSE(SignShown(f));
-    Units(spec) = 1;
+    Units(setup) = 1;
     f->AddResources(1);
     EXPECT_TRUE(SignShown(f));
 
-    Data().buildings[static_cast<int>(spec.building)] = 2;
+    Data().buildings[static_cast<int>(setup.building)] = 2;
     f->SetStorageMaxValue();
     EXPECT_EQ(f->STORAGE_MAX_VALUE, 40);
     EXPECT_FALSE(SignShown(f));
@@ -633,14 +633,14 @@ TEST_F(FactoryTest, SignFollowsItemsLeavingAndAnUpgrade) {
 }
 
 TEST_F(FactoryTest, AnItemNotInStorageLeavesTheListAlone) {
-    const FactorySpec spec = Plastic(1);
-    Stock(spec) = 3;
-    Factory* f = AddFactory(spec);
+    const FactorySpec setup = Plastic(1);
+    Stock(setup) = 3;
+    Factory* f = AddFactory(setup);
     Run();
     Resource* stray = AddItem(ResourceType::plastic, {0, 0, 30});
     f->RemoveResourceFormList(&stray->Object());
     EXPECT_EQ(f->Storage.size(), 3u);
-    EXPECT_EQ(Stock(spec), 3);
+    EXPECT_EQ(Stock(setup), 3);
 }
 
 }  // namespace

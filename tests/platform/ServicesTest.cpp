@@ -8,8 +8,10 @@
 #include <regex>
 #include <set>
 #include <sstream>
+
 #include <string>
 #include <vector>
+#include "TempDir.h"
 
 #include "platform/Json.h"
 #include "platform/Services.h"
@@ -17,26 +19,9 @@
 namespace outpost {
 namespace {
 
+using outpost::testing::TempDir;
+
 namespace fs = std::filesystem;
-
-class TempDir {
-public:
-    TempDir() {
-        std::string pattern = (fs::temp_directory_path() / "outpost-services-XXXXXX").string();
-        if (!mkdtemp(pattern.data())) throw std::runtime_error("cannot create a temp directory");
-        path_ = pattern;
-    }
-    ~TempDir() {
-        std::error_code ec;
-        fs::remove_all(path_, ec);
-    }
-    TempDir(const TempDir&) = delete;
-    TempDir& operator=(const TempDir&) = delete;
-    const fs::path& Path() const { return path_; }
-
-private:
-    fs::path path_;
-};
 
 // --- Ad platform ---
 
@@ -185,11 +170,11 @@ TEST(FileAnalytics, AppendsOneJsonLinePerEvent) {
 TEST(FileAnalytics, UnwritableFileLosesEventsQuietly) {
     TempDir dir;
     FileAnalytics analytics(dir.Path().string());  // a directory cannot be appended to
-    testing::internal::CaptureStderr();
+    ::testing::internal::CaptureStderr();
     analytics.Initialize();
     analytics.ProgressionEvent(Analytics::Status::Start, "Level 1");
     analytics.ProgressionEvent(Analytics::Status::Complete, "Level 2");
-    std::string err = testing::internal::GetCapturedStderr();
+    std::string err = ::testing::internal::GetCapturedStderr();
     EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
     EXPECT_NE(err.find(dir.Path().string()), std::string::npos) << err;
 }

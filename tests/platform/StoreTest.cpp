@@ -11,32 +11,16 @@
 #include <optional>
 #include <sstream>
 
+#include "TempDir.h"
+
 #include "platform/KeyValueStore.h"
 
 namespace outpost {
 namespace {
 
+using outpost::testing::TempDir;
+
 namespace fs = std::filesystem;
-
-// A fresh directory, removed with its contents.
-class TempDir {
-public:
-    TempDir() {
-        std::string pattern = (fs::temp_directory_path() / "outpost-store-XXXXXX").string();
-        if (!mkdtemp(pattern.data())) throw std::runtime_error("cannot create a temp directory");
-        path_ = pattern;
-    }
-    ~TempDir() {
-        std::error_code ec;
-        fs::remove_all(path_, ec);
-    }
-    TempDir(const TempDir&) = delete;
-    TempDir& operator=(const TempDir&) = delete;
-    const fs::path& Path() const { return path_; }
-
-private:
-    fs::path path_;
-};
 
 std::string ReadBytes(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
