@@ -12,6 +12,7 @@
 #include "logistics/Backpack.h"
 #include "logistics/Factory.h"
 #include "logistics/PlayerController.h"
+#include "logistics/Resource.h"
 #include "platform/Navigation.h"
 #include "platform/Physics.h"
 #include "sim/PlayFixture.h"
@@ -114,6 +115,34 @@ TEST(Autopilot, GoesRoundAStructureToTheSiteBehindIt) {
     // One worker has come for the new treadmill.
     play.Frames(1);
     EXPECT_EQ(play.Level().HumanList.size(), 1u);
+}
+
+TEST(Autopilot, GivesUpAnItemItCannotReachAndGoesOnWithTheRest) {
+    Play play;
+    play.PutRecord(Resumed());
+    play.Start();
+    play.Frames(2);
+    // An oil canister in the middle of the oil factory's hall, where no walk can touch it.
+    const Vector3 hall = play.Level().ALL_BUILDINGS[OIL_FACTORY]->Position() + Vector3{0, 0.3f, 0};
+    SceneObject* item = play.GetScene().Instantiate(*play.Level().ResourcePrefabs[OIL], hall,
+                                                    Quaternion::Identity());
+    ASSERT_TRUE(item);
+    if (PhysicsBody* body = item->GetComponent<PhysicsBody>()) play.GetScene().Destroy(body);
+    Resource* stray = item->GetComponent<Resource>();
+    ASSERT_TRUE(stray);
+    stray->canTrigger = true;
+    Ref<Resource> strayRef = stray;
+    // The avatar next to the hall, on the side away from the factory's storage: the stray
+    // canister is the nearest thing to pick up.
+    ASSERT_TRUE(Avatar().agent->Warp(hall + Vector3{0, 0, 2.6f}));
+
+    play.WithAutopilot();
+    // Three oil for the first treadmill, five for the second: the factory's output, picked up
+    // while the stray canister is tried, given up and tried again.
+    EXPECT_TRUE(play.Until([] { return Play::Progress().buildings[RUN_PANELS] >= 2; }, 120))
+        << play.pilot->Activity();
+    ASSERT_TRUE(strayRef);
+    EXPECT_FALSE(strayRef->collected);
 }
 
 TEST(Autopilot, FeedsAHungryWorkerWithTheTomatoesCarried) {
