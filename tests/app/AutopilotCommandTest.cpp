@@ -3,36 +3,23 @@
 
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <filesystem>
 #include <string>
 
-#include <unistd.h>
-
 #include "RunBinary.h"
+#include "TempDir.h"
 
 namespace outpost::testing {
 namespace {
 
 class AutopilotCommand : public ::testing::Test {
 protected:
-    AutopilotCommand() {
-        static std::atomic<int> counter{0};
-        dir = std::filesystem::temp_directory_path() /
-              ("outpost-autopilot-cli-" + std::to_string(::getpid()) + "-" +
-               std::to_string(counter++));
-        std::filesystem::create_directories(dir);
-    }
-    ~AutopilotCommand() override {
-        std::error_code ec;
-        std::filesystem::remove_all(dir, ec);
-    }
     RunResult Run(const std::string& args) {
-        return RunOutpost("--data-dir '" + dir.string() + "' " + args);
+        return RunOutpost("--data-dir '" + dir.Path().string() + "' " + args);
     }
-    bool Saved() const { return std::filesystem::exists(dir / "save.db"); }
+    bool Saved() const { return std::filesystem::exists(dir.Path() / "save.db"); }
 
-    std::filesystem::path dir;
+    TempDir dir{"outpost-autopilot-cli"};
 };
 
 struct UsageCase {

@@ -1,20 +1,17 @@
 #pragma once
 
 // End-to-end play on the real level: a game session (in memory, or on an SQLite store in a
-// throwaway directory so a second session can resume it), optionally with the autopilot at the
+// TempDir so a second session can resume it), optionally with the autopilot at the
 // touch screen, run frame by frame at the headless step.
 
 #include <gtest/gtest.h>
 
-#include <atomic>
-#include <filesystem>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 
-#include <unistd.h>
-
+#include "TempDir.h"
 #include "data/DataManager.h"
 #include "data/Data_Progress.h"
 #include "data/GameSettings.h"
@@ -26,26 +23,6 @@
 #include "sim/HeadlessRun.h"
 
 namespace outpost::testing {
-
-class TempDataDir {
-public:
-    TempDataDir() {
-        static std::atomic<int> counter{0};
-        dir_ = std::filesystem::temp_directory_path() /
-               ("outpost-play-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
-        std::filesystem::create_directories(dir_);
-    }
-    ~TempDataDir() {
-        std::error_code ec;
-        std::filesystem::remove_all(dir_, ec);
-    }
-    TempDataDir(const TempDataDir&) = delete;
-    TempDataDir& operator=(const TempDataDir&) = delete;
-    std::string Path() const { return dir_.string(); }
-
-private:
-    std::filesystem::path dir_;
-};
 
 struct PlayOptions {
     // Empty: an in-memory store that ends with the session.

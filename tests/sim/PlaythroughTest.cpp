@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
 #include <numeric>
 #include <regex>
 #include <string>
@@ -143,12 +144,13 @@ class FirstPlanetByCommand : public ::testing::TestWithParam<int> {};
 
 TEST_P(FirstPlanetByCommand, CompletesAndLeavesAFreshSecondPlanet) {
     const int cohort = GetParam();
-    TempDataDir dir;
+    TempDir dir;
     // The cohort goes by number or, for every other one, by the platform's label.
     const std::string given =
         cohort % 2 ? CohortManager::COHORT_LABELS[cohort] : std::to_string(cohort);
-    RunResult r = RunOutpost("--data-dir '" + dir.Path() + "' --headless --autopilot --planets 1 " +
-                             "--cohort " + given + " --seed 7");
+    RunResult r =
+        RunOutpost("--data-dir '" + dir.Path().string() + "' --headless --autopilot --planets 1 " +
+                   "--cohort " + given + " --seed 7");
     ASSERT_EQ(r.exitCode, 0) << r.out;
     EXPECT_NE(r.out.find(std::string("cohort ") + CohortManager::COHORT_LABELS[cohort]),
               std::string::npos)
@@ -162,7 +164,7 @@ TEST_P(FirstPlanetByCommand, CompletesAndLeavesAFreshSecondPlanet) {
     // The first planet takes 5 oil for the oil factory and 20 (12 when cheap) for the rocket.
     EXPECT_GE(std::stoi(m[2]), cohort == 3 ? 17 : 25) << r.out;
 
-    SqliteStore store((std::filesystem::path(dir.Path()) / "save.db").string());
+    SqliteStore store((dir.Path() / "save.db").string());
     std::optional<Json> json = ParseJson(store.GetString(DataManager::progresss_string));
     ASSERT_TRUE(json);
     RecordCheck check;
@@ -211,9 +213,9 @@ TEST(Launch, KeepsTheResearchCounterAndWhatWentTowardTheNextResearch) {
 }
 
 TEST(Launch, QuittingDuringTheLaunchResumesOnTheNextPlanet) {
-    TempDataDir dir;
+    TempDir dir;
     {
-        Play play({dir.Path()});
+        Play play({dir.Path().string()});
         play.Start();
         play.WithAutopilot();
         ASSERT_TRUE(
@@ -225,7 +227,7 @@ TEST(Launch, QuittingDuringTheLaunchResumesOnTheNextPlanet) {
         ASSERT_EQ(play.GetScene().LoadCount(), loads) << "the launch is already over";
         play.game->Quit();
     }
-    Play again({dir.Path()});
+    Play again({dir.Path().string()});
     again.Start();
     EXPECT_EQ(Play::Planet(), 1);
     again.Seconds(3);
@@ -281,10 +283,10 @@ TEST(Determinism, TheSameSeedAndTheSameTouchesGiveTheSameRecord) {
 // ---- save and load in the middle of a planet ----
 
 TEST(SaveLoad, AQuitMidPlanetRestoresTheSameBaseAndPlayGoesOn) {
-    TempDataDir dir;
+    TempDir dir;
     Data_Progress before;
     {
-        Play play({dir.Path()});
+        Play play({dir.Path().string()});
         play.Start();
         play.WithAutopilot();
         // Well into the planet: the factory stands, workers run, the rocket is part loaded.
@@ -302,7 +304,7 @@ TEST(SaveLoad, AQuitMidPlanetRestoresTheSameBaseAndPlayGoesOn) {
         EXPECT_EQ(before, Play::Progress()) << "the quit saved something else than the game had";
     }
 
-    Play again({dir.Path()});
+    Play again({dir.Path().string()});
     again.Start();
     // Loading alone changes nothing: the record read is the record written.
     EXPECT_EQ(Play::Progress(), before);
