@@ -255,7 +255,8 @@ TEST(RoutineTimingTest, MixedWaitsResumeInTheirFirstDueFrame) {
         co_await Wait::Seconds(waits[i]);
         resumedAt[i] = frame;
     };
-    for (size_t i = 0; i < std::size(waits); ++i) host->StartRoutine(waiter(i));
+    for (size_t i = 0; i < std::size(waits); ++i)
+        host->StartRoutine(waiter(i));
     while (frame < 2100) {
         ++frame;
         scene.Frame(kStep);
