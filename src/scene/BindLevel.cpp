@@ -5,6 +5,8 @@
 #include "data/CohortManager.h"
 #include "data/GameSettings.h"
 #include "level/GameManager.h"
+#include "level/Lab.h"
+#include "level/LabPanel.h"
 #include "level/RocketStorage.h"
 #include "logistics/Factory.h"
 #include "scene/ComponentBinders.h"
@@ -77,6 +79,10 @@ void BindLevelComponents(ComponentBinders& binders) {
     });
     // Its cost panel is its child 0, found at start.
     binders.AddPlain<RocketStorage>("RocketStorage");
+    // The lab finds its panel, its place and its landing point as children; the panel its
+    // rows and picture.
+    binders.AddPlain<Lab>("Lab");
+    binders.AddPlain<LabPanel>("LabPanel");
 }
 
 }  // namespace outpost

@@ -5,6 +5,7 @@
 #include "workforce/Engine.h"
 #include "workforce/HP_Bar.h"
 #include "workforce/Human.h"
+#include "workforce/HumanLab.h"
 
 namespace outpost {
 
@@ -18,6 +19,8 @@ void BindWorkforceComponents(ComponentBinders& binders) {
     // The site and the worker set everything else when they create them.
     binders.AddPlain<Human>("Human");
     binders.AddPlain<HP_Bar>("HP_Bar");
+    // Its agent and animator are its own; the level controller sends it to its place.
+    binders.AddPlain<HumanLab>("HumanLab");
 }
 
 }  // namespace outpost
