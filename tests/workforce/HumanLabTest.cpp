@@ -115,17 +115,30 @@ TEST_F(HumanLabTest, RunsToTheRocketAndIsGoneOnArrival) {
     worker->RunToRocket();
     EXPECT_TRUE(Agent()->Enabled());
     EXPECT_EQ(Anim()->State(), "Move");
-    ASSERT_TRUE(RunUntil(2000, [&] { return !level->humanLab; }));
-    EXPECT_LE(Vector3::Distance(Node().Position(), ROCKET_END), HumanLab::ROCKET_DISTANCE);
+    // The worker is removed in the frame it arrives, so watch it through a weak reference.
+    Ref<HumanLab> watched = worker;
+    Vector3 last = Node().Position();
+    ASSERT_TRUE(RunUntil(2000, [&] {
+        if (watched) last = watched->Object().Position();
+        return !level->humanLab;
+    }));
+    // Seen last one frame before it arrived: within one frame of walking of the gathering point.
+    EXPECT_LE(Vector3::Distance(last, ROCKET_END), HumanLab::ROCKET_DISTANCE + 4 * STEP);
     Run();
     EXPECT_FALSE(level->humanLab);
+    EXPECT_FALSE(watched);
 }
 
 TEST_F(HumanLabTest, LeavingStopsASettleInProgress) {
     MakeWorker()->RunToWorkPlace(place);
     worker->RunToRocket();
-    ASSERT_TRUE(RunUntil(2000, [&] { return !level->humanLab; }));
-    EXPECT_FALSE(worker->readyToWork);
+    Ref<HumanLab> watched = worker;
+    bool becameReady = false;
+    ASSERT_TRUE(RunUntil(2000, [&] {
+        if (watched && watched->readyToWork) becameReady = true;
+        return !level->humanLab;
+    }));
+    EXPECT_FALSE(becameReady);
 }
 
 }  // namespace
