@@ -2,49 +2,25 @@
 
 #include <algorithm>
 
+#include "construction/CostPanel.h"
+#include "construction/UpgradePanel.h"
 #include "data/DataManager.h"
 #include "data/GameSettings.h"
 #include "data/PriceManager.h"
 #include "level/GameManager.h"
 #include "level/GlobalGates.h"
 #include "logistics/Backpack.h"
+#include "logistics/Factory.h"
 #include "platform/Input.h"
 #include "platform/MeshRenderer.h"
 #include "platform/Physics.h"
 #include "platform/Services.h"
-
-// Parts of the base other developers provide. A class whose header is not there yet cannot
-// have objects, so its references read as none and its steps are skipped.
-#if __has_include("construction/CostPanel.h")
-#include "construction/CostPanel.h"
-#define OUTPOST_HAS_COST_PANEL 1
-#else
-#define OUTPOST_HAS_COST_PANEL 0
-#endif
-#if __has_include("construction/UpgradePanel.h")
-#include "construction/UpgradePanel.h"
-#define OUTPOST_HAS_UPGRADE_PANEL 1
-#else
-#define OUTPOST_HAS_UPGRADE_PANEL 0
-#endif
-#if __has_include("presentation/CameraController.h")
 #include "presentation/CameraController.h"
-#define OUTPOST_HAS_CAMERA_CONTROLLER 1
-#else
-#define OUTPOST_HAS_CAMERA_CONTROLLER 0
-#endif
-#if __has_include("ads/AdManager.h")
-#include "ads/AdManager.h"
-#define OUTPOST_HAS_AD_MANAGER 1
-#else
-#define OUTPOST_HAS_AD_MANAGER 0
-#endif
-#if __has_include("logistics/Factory.h")
-#include "logistics/Factory.h"
-#define OUTPOST_HAS_FACTORY 1
-#else
-#define OUTPOST_HAS_FACTORY 0
-#endif
+#include "workforce/Engine.h"
+#include "workforce/Human.h"
+
+// Parts of the base that come later. A class whose header is not there yet cannot have
+// objects, so its references read as none and its steps are skipped.
 #if __has_include("logistics/Conveyor.h")
 #include "logistics/Conveyor.h"
 #define OUTPOST_HAS_CONVEYOR 1
@@ -62,18 +38,6 @@
 #define OUTPOST_HAS_GREENHOUSE 1
 #else
 #define OUTPOST_HAS_GREENHOUSE 0
-#endif
-#if __has_include("workforce/Human.h")
-#include "workforce/Human.h"
-#define OUTPOST_HAS_HUMAN 1
-#else
-#define OUTPOST_HAS_HUMAN 0
-#endif
-#if __has_include("workforce/Engine.h")
-#include "workforce/Engine.h"
-#define OUTPOST_HAS_ENGINE 1
-#else
-#define OUTPOST_HAS_ENGINE 0
 #endif
 
 namespace outpost {
@@ -172,11 +136,7 @@ Color LevelColor(const GameManager& gm, int level) {
 // ---- layout ----
 
 bool Building::Upgradable() const {
-#if OUTPOST_HAS_UPGRADE_PANEL
     return static_cast<bool>(UpgradePanel);
-#else
-    return false;
-#endif
 }
 
 int Building::Level() const {
@@ -214,12 +174,10 @@ void Building::Start() {
     const int count = ResourceTypeCount();
     resourcesDelta = std::vector<int>(count, 0);
     resourcesNeeded = std::vector<int>(count, 0);
-#if OUTPOST_HAS_COST_PANEL
     if (SceneObject* holder = Object().Child(1)) {
         if (outpost::CostPanel* panel = holder->GetComponent<outpost::CostPanel>())
             CostPanel = panel;
     }
-#endif
 
     Recalculate();
     RecalculateUpdatePanel();
@@ -258,17 +216,11 @@ void Building::Recalculate() {
         return anchor ? anchor->Position() : Object().Position();
     };
     [[maybe_unused]] auto upgradePanelOpened = [&] {
-#if OUTPOST_HAS_UPGRADE_PANEL
         outpost::UpgradePanel* panel = UpgradePanel.Get();
         return panel && panel->opened;
-#else
-        return false;
-#endif
     };
     [[maybe_unused]] auto upgradePanelPosition = [&] {
-#if OUTPOST_HAS_UPGRADE_PANEL
         if (outpost::UpgradePanel* panel = UpgradePanel.Get()) return panel->Object().Position();
-#endif
         return Object().Position();
     };
 
@@ -279,19 +231,13 @@ void Building::Recalculate() {
             point = upgradePanelOpened() ? upgradePanelPosition() : anchorPosition(level);
         } else {
             point = anchorPosition(level);
-#if OUTPOST_HAS_COST_PANEL
             if (outpost::CostPanel* panel = CostPanel.Get()) panel->Object().SetPosition(point);
-#endif
         }
         currentItemPos = point;
-#if OUTPOST_HAS_COST_PANEL
         if (outpost::CostPanel* panel = CostPanel.Get()) panel->Recalculate(resourcesNeeded, {});
-#endif
     } else {
         ALL_ARE_UP_TO_DATE = true;
-#if OUTPOST_HAS_COST_PANEL
         if (outpost::CostPanel* panel = CostPanel.Get()) panel->Object().SetActive(false);
-#endif
         if (Upgradable())
             currentItemPos = upgradePanelOpened() ? upgradePanelPosition() : anchorPosition(0);
     }
@@ -320,7 +266,6 @@ void Building::Recalculate() {
 }
 
 void Building::RecalculateUpdatePanel() {
-#if OUTPOST_HAS_UPGRADE_PANEL
     outpost::UpgradePanel* panel = UpgradePanel.Get();
     const Data_Progress* progress = Progress();
     // On the first planet the panel keeps what the scene gives it.
@@ -342,7 +287,6 @@ void Building::RecalculateUpdatePanel() {
         panel->Object().SetActive(opened);
     }
     if (level >= UPGRADE_PANEL_MAX_LEVEL) panel->Object().SetActive(false);
-#endif
 }
 
 void Building::ResetMaterialColor() {
@@ -373,7 +317,6 @@ void Building::CheckHumans(bool isStart) {
 }
 
 void Building::CreateWorker([[maybe_unused]] bool isStart, [[maybe_unused]] int num) {
-#if OUTPOST_HAS_HUMAN
     GameManager* gm = GameManager::instance.Get();
     SceneObject* slot = Slot(num);
     SceneObject* piece = slot ? slot->Child(0) : nullptr;
@@ -397,12 +340,10 @@ void Building::CreateWorker([[maybe_unused]] bool isStart, [[maybe_unused]] int 
     } else {
         worker->RunToWorkPlace(workPlace);
     }
-#endif
 }
 
 void Building::CheckSolar() {
     if (buildingType != BuildingType::solarPanels && buildingType != BuildingType::windFarm) return;
-#if OUTPOST_HAS_FACTORY && OUTPOST_HAS_ENGINE
     Factory* f = factory.Get();
     if (!f) return;
     const int level = Level();
@@ -416,7 +357,6 @@ void Building::CheckSolar() {
         f->engines.push_back(engine);
         f->RecalculateSpeed();
     }
-#endif
 }
 
 // ---- delivery ----
@@ -440,9 +380,7 @@ void Building::Deliver() {
     const int level = Level();
     if (Upgradable()) {
         bool opened = false;
-#if OUTPOST_HAS_UPGRADE_PANEL
         opened = UpgradePanel->opened;
-#endif
         if (level > 0 && !opened) return;
     } else if (level >= SlotCount() || ALL_ARE_UP_TO_DATE) {
         return;
@@ -486,12 +424,8 @@ void Building::Fill(int resNum) {
     if (resNum < static_cast<int>(delivered->size())) (*delivered)[resNum] += 1;
     if (resNum < static_cast<int>(resourcesDelta.size())) resourcesDelta[resNum] -= 1;
     if (resNum < static_cast<int>(resourcesNeeded.size())) resourcesNeeded[resNum] -= 1;
-#if OUTPOST_HAS_COST_PANEL
     if (outpost::CostPanel* panel = CostPanel.Get()) panel->Recalculate(resourcesNeeded, {});
-#endif
-#if OUTPOST_HAS_UPGRADE_PANEL
     if (outpost::UpgradePanel* panel = UpgradePanel.Get()) panel->Recalculate(resourcesNeeded);
-#endif
     CheckIfNextObject();
 }
 
@@ -534,16 +468,10 @@ void Building::CheckIfNextObject() {
 
     if (Upgradable()) {
         RecalculateUpdatePanel();
-#if OUTPOST_HAS_UPGRADE_PANEL
         if (outpost::UpgradePanel* panel = UpgradePanel.Get())
             currentItemPos = panel->Object().Position();
-#endif
-#if OUTPOST_HAS_FACTORY
         if (Factory* f = factory.Get()) f->SetStorageMaxValue();
-#endif
-#if OUTPOST_HAS_UPGRADE_PANEL
         if (outpost::UpgradePanel* panel = UpgradePanel.Get()) panel->Recalculate(resourcesNeeded);
-#endif
         ResetMaterialColor();
     }
 
@@ -555,12 +483,10 @@ void Building::CheckIfNextObject() {
         const size_t lab = static_cast<size_t>(BuildingType::lab);
         if (!progress->itemShowed[lab]) {
             progress->itemShowed[lab] = true;
-#if OUTPOST_HAS_CAMERA_CONTROLLER
             CameraController* cam = CameraController::instance.Get();
             SceneObject* labNode =
                 lab < gm->ALL_BUILDINGS.size() ? gm->ALL_BUILDINGS[lab].Get() : nullptr;
             if (cam && labNode) cam->ShowObject(labNode);
-#endif
         }
     }
 

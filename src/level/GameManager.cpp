@@ -8,6 +8,7 @@
 #include "data/DataManager.h"
 #include "data/GameSettings.h"
 #include "data/PriceManager.h"
+#include "logistics/Backpack.h"
 #include "logistics/PlayerController.h"
 #include "logistics/Resource.h"
 #include "platform/Animator.h"
@@ -17,23 +18,15 @@
 #include "platform/Physics.h"
 #include "platform/Services.h"
 #include "presentation/CameraController.h"
+#include "workforce/Human.h"
+#include "workforce/HumanLab.h"
 
-// The greenhouse and the lab worker are parts of the base that come later. Until their classes
-// are part of the build no object can carry them, so the steps that talk to them are left out
-// and the references they would fill stay none.
+// The greenhouse, the couriers and the depot are parts of the base that come later. Until their
+// classes are part of the build no object can carry them, so the steps that talk to them are
+// left out and the references they would fill stay none.
 #if __has_include("workforce/Greenhouse.h")
 #include "workforce/Greenhouse.h"
 #define OUTPOST_HAS_GREENHOUSE 1
-#endif
-#if __has_include("workforce/HumanLab.h")
-#include "workforce/HumanLab.h"
-#define OUTPOST_HAS_HUMAN_LAB 1
-#endif
-// Who heads for the rocket at the level end: workers, couriers and the depot, when their
-// classes are part of the build.
-#if __has_include("workforce/Human.h")
-#include "workforce/Human.h"
-#define OUTPOST_HAS_HUMAN 1
 #endif
 #if __has_include("workforce/Courier.h")
 #include "workforce/Courier.h"
@@ -43,7 +36,6 @@
 #include "ads/RV_Resources.h"
 #define OUTPOST_HAS_RV_RESOURCES 1
 #endif
-#include "logistics/Backpack.h"
 
 namespace outpost {
 
@@ -147,13 +139,11 @@ void GameManager::Start() {
     const int oilFactory = Entry(data->buildings, BuildingType::oil_factory);
     if (data->level > 0 && oilFactory > 0) {
         labStarted = true;
-#ifdef OUTPOST_HAS_HUMAN_LAB
         if (HumanLabPrefab) {
             SceneObject* worker = GetScene().Instantiate(*HumanLabPrefab);
             humanLab = worker->GetComponent<HumanLab>();
             if (humanLab) humanLab->JustInit(LAB_WORKER_PLACE);
         }
-#endif
         if (SceneObject* lab = Lab.Get()) lab->SetActive(true);
     }
     if (oilFactory > 0) {
@@ -500,7 +490,6 @@ void GameManager::LabStart() {
 }
 
 Routine GameManager::LabStartRoutine() {
-#ifdef OUTPOST_HAS_HUMAN_LAB
     if (!HumanLabPrefab) co_return;
     SceneObject* o = GetScene().Instantiate(*HumanLabPrefab);
     humanLab = o->GetComponent<HumanLab>();
@@ -510,7 +499,6 @@ Routine GameManager::LabStartRoutine() {
     // A worker that never arrives keeps the lab hidden.
     co_await Wait::Until([worker] { return worker && worker->readyToWork; });
     if (SceneObject* lab = Lab.Get()) lab->SetActive(true);
-#endif
     co_return;
 }
 
@@ -549,12 +537,10 @@ void GameManager::ToTheRocket() {
     }
 
     // Copied: each one leaves its list on its own once it reaches the rocket.
-#ifdef OUTPOST_HAS_HUMAN
     const std::vector<Ref<Human>> workers = HumanList;
     for (const Ref<Human>& worker : workers) {
         if (Human* h = worker.Get()) h->RunToRocket();
     }
-#endif
 #ifdef OUTPOST_HAS_COURIER
     const std::vector<Ref<Courier>> couriers = CourierList;
     for (const Ref<Courier>& courier : couriers) {
@@ -566,9 +552,7 @@ void GameManager::ToTheRocket() {
         depot && depot->Object().ActiveInHierarchy())
         depot->ToTheRocket();
 #endif
-#ifdef OUTPOST_HAS_HUMAN_LAB
     if (HumanLab* worker = humanLab.Get()) worker->RunToRocket();
-#endif
     if (CameraController* camera = CameraController::instance.Get()) camera->Shake(LEVEL_END_SHAKE);
 
     StartRoutine(RocketLaunch());
@@ -612,21 +596,17 @@ Routine GameManager::RocketLaunch() {
 
     // A worker or courier that is gone without leaving its list counts as gone. Without their
     // classes in the build nobody can be on the lists.
-#ifdef OUTPOST_HAS_HUMAN
     co_await Wait::While([this] {
         return std::any_of(HumanList.begin(), HumanList.end(),
                            [](const Ref<Human>& h) { return static_cast<bool>(h); });
     });
-#endif
 #ifdef OUTPOST_HAS_COURIER
     co_await Wait::While([this] {
         return std::any_of(CourierList.begin(), CourierList.end(),
                            [](const Ref<Courier>& c) { return static_cast<bool>(c); });
     });
 #endif
-#ifdef OUTPOST_HAS_HUMAN_LAB
     co_await Wait::While([this] { return static_cast<bool>(humanLab); });
-#endif
 
     float t = 0;
     while (t < 1) {

@@ -1,5 +1,6 @@
 #include "level/RocketStorage.h"
 
+#include "construction/CostPanel.h"
 #include "data/DataManager.h"
 #include "data/GameSettings.h"
 #include "data/PriceManager.h"
@@ -10,21 +11,6 @@
 #include "logistics/Resource.h"
 #include "platform/Input.h"
 #include "platform/Services.h"
-
-// Parts of the base other developers provide. A class whose header is not there yet cannot
-// have objects, so its references read as none and its steps are skipped.
-#if __has_include("construction/CostPanel.h")
-#include "construction/CostPanel.h"
-#define OUTPOST_HAS_COST_PANEL 1
-#else
-#define OUTPOST_HAS_COST_PANEL 0
-#endif
-#if __has_include("ads/AdManager.h")
-#include "ads/AdManager.h"
-#define OUTPOST_HAS_AD_MANAGER 1
-#else
-#define OUTPOST_HAS_AD_MANAGER 0
-#endif
 
 namespace outpost {
 
@@ -52,9 +38,7 @@ int ResourceTypeCount() {
 
 void ShowOnPanel([[maybe_unused]] const Ref<CostPanel>& panel,
                  [[maybe_unused]] const std::vector<int>& needed) {
-#if OUTPOST_HAS_COST_PANEL
     if (CostPanel* p = panel.Get()) p->Recalculate(needed);
-#endif
 }
 
 }  // namespace
@@ -72,10 +56,8 @@ Vector3 RocketStorage::LandingPosition() const {
 }
 
 void RocketStorage::Start() {
-#if OUTPOST_HAS_COST_PANEL
     if (SceneObject* holder = Object().Child(COST_PANEL_CHILD))
         CostPanel = holder->GetComponent<outpost::CostPanel>();
-#endif
     NEED_RESOURCES = PriceManager::GetNeedRocketResources();
     const std::vector<int>* delivered = Delivered();
     resourcesNeeded.assign(NEED_RESOURCES.size(), 0);

@@ -38,13 +38,6 @@ int ResourceTypeCount() {
     return gs ? gs->RESOURCE_TYPE_COUNT : Data_Progress::RESOURCE_SLOTS;
 }
 
-// The HUD counters grow with the resource panel; until it can render them there is nothing
-// to refresh.
-template <typename Ui>
-void Render(Ui& ui) {
-    if constexpr (requires { ui.RenderResources(); }) ui.RenderResources();
-}
-
 }  // namespace
 
 void Backpack::Wake() {
@@ -246,7 +239,7 @@ void Backpack::RecalculatePack() {
 }
 
 void Backpack::RenderResources() {
-    if (UIManager* ui = UIManager::instance.Get()) Render(*ui);
+    if (UIManager* ui = UIManager::instance.Get()) ui->RenderResources();
 }
 
 }  // namespace outpost

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "construction/CostPanel.h"
 #include "data/CohortManager.h"
 #include "data/DataManager.h"
 #include "data/GameSettings.h"
@@ -18,33 +19,8 @@
 #include "platform/Random.h"
 #include "platform/Services.h"
 #include "platform/SpriteRenderer.h"
-
-// Parts of the base other developers provide. A class whose header is not there yet cannot
-// have objects, so its references read as none and its steps are skipped.
-#if __has_include("workforce/Engine.h")
-#include "workforce/Engine.h"
-#define OUTPOST_HAS_ENGINE 1
-#else
-#define OUTPOST_HAS_ENGINE 0
-#endif
-#if __has_include("construction/CostPanel.h")
-#include "construction/CostPanel.h"
-#define OUTPOST_HAS_COST_PANEL 1
-#else
-#define OUTPOST_HAS_COST_PANEL 0
-#endif
-#if __has_include("presentation/CameraController.h")
 #include "presentation/CameraController.h"
-#define OUTPOST_HAS_CAMERA_CONTROLLER 1
-#else
-#define OUTPOST_HAS_CAMERA_CONTROLLER 0
-#endif
-#if __has_include("ads/AdManager.h")
-#include "ads/AdManager.h"
-#define OUTPOST_HAS_AD_MANAGER 1
-#else
-#define OUTPOST_HAS_AD_MANAGER 0
-#endif
+#include "workforce/Engine.h"
 
 namespace outpost {
 
@@ -111,12 +87,10 @@ void Factory::Init() {
         return;
     }
     if (resourceType == ResourceType::plastic) Shablon = Object().Child(SHABLON_CHILD);
-#if OUTPOST_HAS_COST_PANEL
     if (SceneObject* holder = Object().Child(COST_PANEL_CHILD)) {
         costPanel = holder->GetComponent<CostPanel>();
         if (CostPanel* panel = costPanel.Get()) panel->factory = this;
     }
-#endif
     RecalculateItems();
 }
 
@@ -170,7 +144,6 @@ void Factory::RecalculateSpeed() {
             progress ? Entry(progress->buildings, static_cast<int>(BuildingType::oil_factory)) : 0;
         base = static_cast<float>(level - 1) * OIL_SPEED_PER_LEVEL + OIL_BASE_SPEED;
     }
-#if OUTPOST_HAS_ENGINE
     const GameSettings* gs = GameSettings::instance.Get();
     for (int k = 0; k < ENGINE_KINDS; ++k) {
         int n = 0;
@@ -185,7 +158,6 @@ void Factory::RecalculateSpeed() {
         if (n == 0 || !gs || k >= static_cast<int>(gs->engine_sppeds.size())) continue;
         base += (s / static_cast<float>(n)) * gs->engine_sppeds[k] * GetOverallSpeedValue(n);
     }
-#endif
     speed = base;
     if (!animator) animator = Object().GetComponent<Animator>();
     if (Animator* a = animator.Get()) a->SetFloat("speed", speed);
@@ -447,10 +419,8 @@ void Factory::RecalculateItems() {
                 group->Child(j)->SetActive(static_cast<int>(j) < whole);
         }
     }
-#if OUTPOST_HAS_COST_PANEL
     if (CostPanel* panel = costPanel.Get(); panel && units)
         panel->Recalculate(*units, NEED_RESOURCES);
-#endif
 }
 
 void Factory::CheckWarning() {

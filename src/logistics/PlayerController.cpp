@@ -15,20 +15,8 @@
 #include "platform/Navigation.h"
 #include "platform/Physics.h"
 #include "platform/Services.h"
-#include "presentation/UIManager.h"
-
-#if __has_include("presentation/CameraController.h")
 #include "presentation/CameraController.h"
-#define OUTPOST_HAS_CAMERA_CONTROLLER 1
-#else
-#define OUTPOST_HAS_CAMERA_CONTROLLER 0
-#endif
-#if __has_include("ads/AdManager.h")
-#include "ads/AdManager.h"
-#define OUTPOST_HAS_AD_MANAGER 1
-#else
-#define OUTPOST_HAS_AD_MANAGER 0
-#endif
+#include "presentation/UIManager.h"
 
 namespace outpost {
 

@@ -7,34 +7,21 @@
 #include "data/GameSettings.h"
 #include "level/GameManager.h"
 #include "level/GlobalGates.h"
+#include "level/Lab.h"
+#include "level/RocketStorage.h"
 #include "logistics/Backpack.h"
+#include "logistics/Factory.h"
 #include "logistics/PlayerController.h"
 #include "platform/Input.h"
 #include "platform/Interpolation.h"
 #include "platform/Physics.h"
 #include "platform/Random.h"
 #include "platform/Services.h"
-
-// Holders and receivers that other parts of the base provide. A class whose header is not
-// there yet cannot have objects, so its references read as none and its steps are skipped.
-#if __has_include("presentation/CameraController.h")
 #include "presentation/CameraController.h"
-#define OUTPOST_HAS_CAMERA_CONTROLLER 1
-#else
-#define OUTPOST_HAS_CAMERA_CONTROLLER 0
-#endif
-#if __has_include("ads/AdManager.h")
-#include "ads/AdManager.h"
-#define OUTPOST_HAS_AD_MANAGER 1
-#else
-#define OUTPOST_HAS_AD_MANAGER 0
-#endif
-#if __has_include("logistics/Factory.h")
-#include "logistics/Factory.h"
-#define OUTPOST_HAS_FACTORY 1
-#else
-#define OUTPOST_HAS_FACTORY 0
-#endif
+#include "workforce/HP_Bar.h"
+
+// Holders and receivers of parts of the base that come later. A class whose header is not
+// there yet cannot have objects, so its references read as none and its steps are skipped.
 #if __has_include("logistics/Conveyor.h")
 #include "logistics/Conveyor.h"
 #define OUTPOST_HAS_CONVEYOR 1
@@ -59,12 +46,6 @@
 #else
 #define OUTPOST_HAS_RV_RESOURCES 0
 #endif
-#if __has_include("workforce/HP_Bar.h")
-#include "workforce/HP_Bar.h"
-#define OUTPOST_HAS_HP_BAR 1
-#else
-#define OUTPOST_HAS_HP_BAR 0
-#endif
 #if __has_include("workforce/Courier.h")
 #include "workforce/Courier.h"
 #define OUTPOST_HAS_COURIER 1
@@ -76,18 +57,6 @@
 #define OUTPOST_HAS_GREENHOUSE 1
 #else
 #define OUTPOST_HAS_GREENHOUSE 0
-#endif
-#if __has_include("level/RocketStorage.h")
-#include "level/RocketStorage.h"
-#define OUTPOST_HAS_ROCKET_STORAGE 1
-#else
-#define OUTPOST_HAS_ROCKET_STORAGE 0
-#endif
-#if __has_include("level/Lab.h")
-#include "level/Lab.h"
-#define OUTPOST_HAS_LAB 1
-#else
-#define OUTPOST_HAS_LAB 0
 #endif
 
 namespace outpost {
@@ -248,9 +217,7 @@ void Resource::Transfer() {
     }
 
     factoryTo.Reset();
-#if OUTPOST_HAS_FACTORY
     if (Factory* f = factory.Get()) f->RemoveResourceFormList(&Object());
-#endif
 
     StopAllRoutines();
     StartRoutine(TransferCoroutine());
@@ -365,22 +332,10 @@ void Resource::TransferOut(Vector3 pos, HP_Bar* bar, Factory* toFactory, RocketS
     if (rocketFuel) Object().SetParent(nullptr, true);
 
     Receivers r;
-#if OUTPOST_HAS_HP_BAR
     if (bar) hp_bar = bar;
-#else
-    (void)bar;
-#endif
-#if OUTPOST_HAS_FACTORY
     if (toFactory) factoryTo = toFactory;
-#else
-    (void)toFactory;
-#endif
-#if OUTPOST_HAS_ROCKET_STORAGE
     r.rocketFuel = rocketFuel;
-#endif
-#if OUTPOST_HAS_LAB
     r.lab = lab;
-#endif
     r.building = building;
 #if OUTPOST_HAS_CONVEYOR
     r.conveyor = toConveyor;
@@ -460,18 +415,14 @@ void Resource::Arrive(const Receivers& r) {
         destroy();
     } else {
         bool toFactory = false;
-#if OUTPOST_HAS_FACTORY
         if (Factory* f = factoryTo.Get()) {
             toFactory = true;
             canTrigger = true;
             f->Fill(resourceType);
         }
-#endif
-#if OUTPOST_HAS_HP_BAR
         if (!toFactory) {
             if (HP_Bar* bar = hp_bar.Get()) bar->Plus();
         }
-#endif
 #if OUTPOST_HAS_IRON_HARVESTER
         if (IronHarvester* harvester = r.ironHarvester.Get();
             harvester && resourceType == ResourceType::oil) {
@@ -479,12 +430,8 @@ void Resource::Arrive(const Receivers& r) {
             destroy();
         }
 #endif
-#if OUTPOST_HAS_ROCKET_STORAGE
         if (RocketStorage* rocket = r.rocketFuel.Get()) rocket->Fill(resourceType);
-#endif
-#if OUTPOST_HAS_LAB
         if (Lab* lab = r.lab.Get()) lab->Fill(resourceType);
-#endif
         if (Building* site = r.building.Get()) site->Fill(static_cast<int>(resourceType));
 
         bool kept = false;
@@ -527,9 +474,7 @@ void Resource::Arrive(const Receivers& r) {
 #if OUTPOST_HAS_CARRIAGE
     linked = linked || static_cast<bool>(carriage);
 #endif
-#if OUTPOST_HAS_FACTORY
     linked = linked || static_cast<bool>(factoryTo);
-#endif
     const Data_Progress* progress = Progress();
     if (resourceType != ResourceType::food && !linked && progress && progress->vibro) {
         if (Haptics* haptics = Svc().haptics) haptics->LightPulse();
@@ -547,7 +492,6 @@ void Resource::TimerToCanTrigger() {
 }
 
 Routine Resource::MoveResourceCoroutine() {
-#if OUTPOST_HAS_FACTORY
     Random* random = Svc().random;
     const float x = random ? random->Range(-SLIDE_HALF_WIDTH, SLIDE_HALF_WIDTH) : 0.0f;
     float t = 0;
@@ -573,9 +517,6 @@ Routine Resource::MoveResourceCoroutine() {
     // It drops off the chute onto the floor.
     if (PhysicsBody* body = Object().GetComponent<PhysicsBody>()) body->isKinematic = false;
     StartRoutine(TimerToCanTriggerCoroutine());
-#else
-    co_return;
-#endif
 }
 
 Routine Resource::TimerToCanTriggerCoroutine() {
@@ -588,7 +529,6 @@ Routine Resource::TimerToCanTriggerCoroutine() {
         t += GetScene().GetTime().deltaTime;
         co_await Wait::NextFrame();
     }
-#if OUTPOST_HAS_FACTORY
     SceneObject* slot = nullptr;
     while (!slot) {
         Factory* f = factory.Get();
@@ -618,7 +558,6 @@ Routine Resource::TimerToCanTriggerCoroutine() {
     Object().SetLocalPosition(Vector3::Zero());
     Object().SetLocalEulerAngles(Vector3::Zero());
     if (Factory* f = factory.Get()) f->CheckWarning();
-#endif
 }
 
 // ---- placing without a flight ----

@@ -10,6 +10,7 @@
 #include "data/GameSettings.h"
 #include "data/PriceManager.h"
 #include "level/GameManager.h"
+#include "level/Lab.h"
 #include "level/RocketStorage.h"
 #include "logistics/Backpack.h"
 #include "logistics/Factory.h"
@@ -22,15 +23,6 @@
 #include "presentation/UIManager.h"
 #include "workforce/HP_Bar.h"
 #include "workforce/Human.h"
-
-// The lab is another developer's part; until its class exists the lab takes nothing, and the
-// autopilot does not walk there.
-#if __has_include("level/Lab.h")
-#include "level/Lab.h"
-#define OUTPOST_AUTOPILOT_HAS_LAB 1
-#else
-#define OUTPOST_AUTOPILOT_HAS_LAB 0
-#endif
 
 namespace outpost {
 
@@ -374,16 +366,12 @@ bool Autopilot::OutputWanted(const Factory& factory, const std::vector<int>& dem
 }
 
 SceneObject* Autopilot::LabPlace() const {
-#if OUTPOST_AUTOPILOT_HAS_LAB
     GameManager* gm = GameManager::instance.Get();
     SceneObject* lab = gm ? Live(gm->Lab) : nullptr;
     if (!lab || !lab->ActiveInHierarchy()) return nullptr;
     const Lab* component = lab->GetComponent<Lab>();
     if (!component || !component->IsActiveAndEnabled()) return nullptr;
     return lab->Child(1) ? lab->Child(1) : lab;
-#else
-    return nullptr;
-#endif
 }
 
 std::vector<int> Autopilot::LabNeed() const {

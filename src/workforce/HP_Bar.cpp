@@ -7,6 +7,7 @@
 #include "data/GameSettings.h"
 #include "level/GameManager.h"
 #include "level/GlobalGates.h"
+#include "logistics/Factory.h"
 #include "platform/Animator.h"
 #include "platform/Interpolation.h"
 #include "platform/MeshRenderer.h"
@@ -14,13 +15,6 @@
 #include "platform/Ui.h"
 #include "workforce/Engine.h"
 #include "workforce/Human.h"
-
-#if __has_include("logistics/Factory.h")
-#include "logistics/Factory.h"
-#define OUTPOST_HAS_FACTORY 1
-#else
-#define OUTPOST_HAS_FACTORY 0
-#endif
 
 namespace outpost {
 
@@ -36,9 +30,7 @@ void SetShown(SpriteRenderer* sprite, UiImage* image, bool shown) {
 // A new engine output reaches the factory only through its speed recalculation.
 void SetEngineSpeed(Human& worker, float speed) {
     if (Engine* e = worker.engine.Get()) e->speed = speed;
-#if OUTPOST_HAS_FACTORY
     if (Factory* f = worker.factory.Get()) f->RecalculateSpeed();
-#endif
 }
 
 void SetPlatformMaterials(Human& worker, bool running) {

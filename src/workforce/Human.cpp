@@ -7,6 +7,7 @@
 #include "level/GameManager.h"
 #include "level/GlobalGates.h"
 #include "logistics/Backpack.h"
+#include "logistics/Factory.h"
 #include "logistics/PlayerController.h"
 #include "platform/Animator.h"
 #include "platform/Input.h"
@@ -14,30 +15,10 @@
 #include "platform/MeshRenderer.h"
 #include "platform/Navigation.h"
 #include "platform/Services.h"
+#include "presentation/CameraController.h"
 #include "presentation/UIManager.h"
 #include "workforce/Engine.h"
 #include "workforce/HP_Bar.h"
-
-// Parts of the base other developers provide. A class whose header is not there yet cannot
-// have objects, so its references read as none and its steps are skipped.
-#if __has_include("logistics/Factory.h")
-#include "logistics/Factory.h"
-#define OUTPOST_HAS_FACTORY 1
-#else
-#define OUTPOST_HAS_FACTORY 0
-#endif
-#if __has_include("presentation/CameraController.h")
-#include "presentation/CameraController.h"
-#define OUTPOST_HAS_CAMERA_CONTROLLER 1
-#else
-#define OUTPOST_HAS_CAMERA_CONTROLLER 0
-#endif
-#if __has_include("ads/AdManager.h")
-#include "ads/AdManager.h"
-#define OUTPOST_HAS_AD_MANAGER 1
-#else
-#define OUTPOST_HAS_AD_MANAGER 0
-#endif
 
 namespace outpost {
 
@@ -45,15 +26,6 @@ namespace {
 
 using gates::AdShowing;
 using gates::CameraBusy;
-
-// The display settings are applied by the HUD once it can; until then new bars keep the
-// template's visibility.
-template <typename Ui>
-void RecalculateDebugUi(Ui* ui) {
-    if constexpr (requires { ui->Recalculate_Debug_UI(); }) {
-        if (ui) ui->Recalculate_Debug_UI();
-    }
-}
 
 }  // namespace
 
@@ -88,7 +60,7 @@ void Human::Init() {
     }
 
     engine = self.GetComponent<Engine>();
-    RecalculateDebugUi(UIManager::instance.Get());
+    if (UIManager* ui = UIManager::instance.Get()) ui->Recalculate_Debug_UI();
 }
 
 void Human::StartWorking(Vector3 endPos) {
@@ -130,12 +102,10 @@ void Human::BeginWork(Vector3 endPos) {
 
     if (Engine* e = engine.Get()) {
         e->speed = 1;
-#if OUTPOST_HAS_FACTORY
         if (Factory* f = factory.Get()) {
             f->engines.push_back(e);
             f->RecalculateSpeed();
         }
-#endif
     }
     if (SceneObject* sparks = sparksCrator.Get()) sparks->SetActive(true);
     GameManager* gm = GameManager::instance.Get();
@@ -181,13 +151,11 @@ void Human::RunToRocket() {
 
     if (HP_Bar* bar = hp_Bar.Get()) GetScene().Destroy(&bar->Object());
 
-#if OUTPOST_HAS_FACTORY
     // The whole list goes, solar and wind engines included: the factory stops with the level.
     if (Factory* f = factory.Get()) {
         f->engines.clear();
         f->RecalculateSpeed();
     }
-#endif
 
     GameManager* gm = GameManager::instance.Get();
     SceneObject* gathering = gm ? gm->RocketEndPos.Get() : nullptr;
