@@ -54,6 +54,12 @@ int RunAutopilot(const AutopilotOptions& options, std::ostream& out, std::ostrea
             << "\n";
         return kExitBadInput;
     }
+    if (!(options.stopAfterGameMinutes >= 0) ||
+        options.stopAfterGameMinutes > AUTOPILOT_MAX_MINUTES) {
+        err << "outpost: --stop-after-game-minutes must be from 0 to " << AUTOPILOT_MAX_MINUTES
+            << "\n";
+        return kExitBadInput;
+    }
 
     SessionOptions session;
     session.dataDir = options.dataDir;
@@ -98,7 +104,9 @@ int RunAutopilot(const AutopilotOptions& options, std::ostream& out, std::ostrea
           << std::setprecision(2) << wall << " s wall";
     };
 
+    const double stopAt = options.stopAfterGameMinutes * 60;
     while (done < options.planets) {
+        if (stopAt > 0 && scene.GetTime().time >= stopAt) break;
         pilot.Step();
         game->Frame(HEADLESS_FRAME);
         if (scene.LoadCount() != loads) {

@@ -20,6 +20,9 @@ struct AutopilotOptions {
     uint64_t seed = 1;
     // Give up when this many minutes of game time bring no progress.
     double maxGameMinutes = 60;
+    // > 0: stop after this many minutes of game time, wherever the planet stands (a save of a
+    // base part-built, for pictures and for trying a stage of the game by hand).
+    double stopAfterGameMinutes = 0;
     std::string assetsDir;
     // Directory of the save store and the events file; empty: the user's data directory.
     std::string dataDir;

@@ -32,6 +32,8 @@ TEST_F(AutopilotCommand, RefusesWhatDoesNotGoTogetherWithoutTouchingTheSave) {
         {"--autopilot", "--autopilot goes with --headless"},
         {"--headless --planets 2", "go with --autopilot"},
         {"--headless --cohort 1", "go with --autopilot"},
+        {"--headless --stop-after-game-minutes 1", "go with --autopilot"},
+        {"--headless --autopilot --stop-after-game-minutes -1", "--stop-after-game-minutes"},
         {"--headless --autopilot --cohort 6", "expected a cohort number 0-5"},
         {"--headless --autopilot --cohort control", "expected a cohort number 0-5"},
         {"--headless --autopilot --planets 0", "--planets"},
@@ -54,6 +56,15 @@ TEST_F(AutopilotCommand, AGameThatGetsNowhereStopsWithItsOwnExitCode) {
     EXPECT_EQ(r.exitCode, 3) << r.out;
     EXPECT_NE(r.out.find("no progress for"), std::string::npos) << r.out;
     EXPECT_NE(r.out.find("planet 1"), std::string::npos) << r.out;
+}
+
+TEST_F(AutopilotCommand, StopsMidPlanetAfterTheGivenGameTimeAndSaves) {
+    // The first planet takes the autopilot about two minutes; a quarter of one ends inside it.
+    RunResult r = Run("--headless --autopilot --stop-after-game-minutes 0.25");
+    EXPECT_EQ(r.exitCode, 0) << r.out;
+    EXPECT_NE(r.out.find("0 planets in 15.0 s of game time"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("now on planet 1"), std::string::npos) << r.out;
+    EXPECT_TRUE(Saved());
 }
 
 }  // namespace
