@@ -84,7 +84,12 @@ IconPainter::Glyph IconPainter::Classify(const std::string& sprite) {
     if (Has(s, {"smoke", "puff", "cloud", "steam", "dust"})) return Glyph::Puff;
     if (Has(s, {"lock", "padlock", "closed"})) return Glyph::Lock;
     if (Has(s, {"panel", "plate", "=bg", "background", "card"})) return Glyph::Plate;
-    if (Has(s, {"warn", "alert", "attention", "!"})) return Glyph::Warning;
+    // The two warnings a player must tell apart at a glance: a full store and a hungry worker.
+    if (Has(s, {"warn", "alert", "attention", "!"})) {
+        if (Has(s, {"storage", "=full", "crate", "stock"})) return Glyph::Full;
+        if (Has(s, {"=hp", "hunger", "hungry", "food", "starv"})) return Glyph::Hungry;
+        return Glyph::Warning;
+    }
     if (Has(s, {"=no", "=off", "slash", "disabled", "forbid"})) return Glyph::Off;
     if (Has(s, {"oil", "canister", "barrel"})) return Glyph::Oil;
     if (Has(s, {"plastic"})) return Glyph::Plastic;
@@ -145,11 +150,14 @@ void IconPainter::Paint(ImDrawList* d, Glyph glyph, ImVec2 min, ImVec2 max, ImVe
     Box b{{min.x + (w - s) * 0.5f, min.y + (h - s) * 0.5f}, s};
     float line = std::max(1.0f, b.L(0.08f));
     switch (glyph) {
-        case Glyph::Oil: {  // a dark drop with a highlight
-            ImU32 c = Col(t, 0.12f, 0.12f, 0.15f);
-            d->AddCircleFilled(b.P(0.5f, 0.62f), b.L(0.3f), c, 24);
-            d->AddTriangleFilled(b.P(0.5f, 0.06f), b.P(0.24f, 0.52f), b.P(0.76f, 0.52f), c);
-            d->AddCircleFilled(b.P(0.4f, 0.62f), b.L(0.07f), Col(t, 0.55f, 0.55f, 0.6f), 12);
+        case Glyph::Oil: {  // a dark drop in a light rim, so it reads on dark plates too
+            ImU32 rim = Col(t, 0.96f, 0.78f, 0.3f);
+            d->AddCircleFilled(b.P(0.5f, 0.62f), b.L(0.36f), rim, 24);
+            d->AddTriangleFilled(b.P(0.5f, -0.04f), b.P(0.17f, 0.52f), b.P(0.83f, 0.52f), rim);
+            ImU32 c = Col(t, 0.1f, 0.1f, 0.13f);
+            d->AddCircleFilled(b.P(0.5f, 0.62f), b.L(0.28f), c, 24);
+            d->AddTriangleFilled(b.P(0.5f, 0.08f), b.P(0.255f, 0.52f), b.P(0.745f, 0.52f), c);
+            d->AddCircleFilled(b.P(0.41f, 0.62f), b.L(0.07f), Col(t, 0.6f, 0.6f, 0.66f), 12);
             break;
         }
         case Glyph::Plastic: {  // a light blue hexagon block
@@ -190,12 +198,24 @@ void IconPainter::Paint(ImDrawList* d, Glyph glyph, ImVec2 min, ImVec2 max, ImVe
             d->AddCircleFilled(b.P(0.5f, 0.78f), b.L(0.06f), Col(t, 0.15f, 0.1f, 0.05f), 12);
             break;
         }
-        case Glyph::Full: {  // a crate with a red bar across
-            d->AddRectFilled(b.P(0.1f, 0.1f), b.P(0.9f, 0.9f), Col(t, 0.72f, 0.5f, 0.26f),
-                             b.L(0.08f));
-            d->AddRect(b.P(0.1f, 0.1f), b.P(0.9f, 0.9f), Col(t, 0.45f, 0.28f, 0.1f), b.L(0.08f), 0,
-                       line);
-            d->AddRectFilled(b.P(0.0f, 0.42f), b.P(1.0f, 0.58f), Col(t, 0.9f, 0.15f, 0.12f));
+        case Glyph::Full: {  // a yellow triangle holding a brimming crate
+            d->AddTriangleFilled(b.P(0.5f, 0.02f), b.P(0.0f, 0.95f), b.P(1.0f, 0.95f),
+                                 Col(t, 1, 0.8f, 0.1f));
+            d->AddTriangle(b.P(0.5f, 0.02f), b.P(0.0f, 0.95f), b.P(1.0f, 0.95f),
+                           Col(t, 0.5f, 0.3f, 0), line);
+            d->AddRectFilled(b.P(0.3f, 0.5f), b.P(0.7f, 0.84f), Col(t, 0.55f, 0.34f, 0.12f),
+                             b.L(0.03f));
+            d->AddRectFilled(b.P(0.3f, 0.62f), b.P(0.7f, 0.67f), Col(t, 0.35f, 0.2f, 0.06f));
+            // Stacked up above its rim.
+            d->AddRectFilled(b.P(0.36f, 0.36f), b.P(0.64f, 0.5f), Col(t, 0.2f, 0.5f, 0.85f));
+            break;
+        }
+        case Glyph::Hungry: {  // a red round badge with a white tomato and its leaf
+            d->AddCircleFilled(b.P(0.5f, 0.5f), b.L(0.48f), Col(t, 0.85f, 0.16f, 0.14f), 28);
+            d->AddCircle(b.P(0.5f, 0.5f), b.L(0.48f), Col(t, 1, 1, 1), 28, line * 0.7f);
+            d->AddCircleFilled(b.P(0.5f, 0.57f), b.L(0.22f), Col(t, 1, 1, 1), 20);
+            d->AddTriangleFilled(b.P(0.5f, 0.22f), b.P(0.38f, 0.38f), b.P(0.62f, 0.38f),
+                                 Col(t, 0.45f, 0.85f, 0.4f));
             break;
         }
         case Glyph::Heart: {

@@ -32,6 +32,7 @@ public:
         Coin,
         Warning,
         Full,
+        Hungry,
         Heart,
         Lock,
         Video,

@@ -14,6 +14,7 @@ namespace outpost {
 
 void SceneDrawList::Clear() {
     meshes.clear();
+    avatarMeshes.clear();
     sprites.clear();
     particles.clear();
     labels.clear();
@@ -29,10 +30,10 @@ void SceneDrawList::Clear() {
 void SceneDrawList::Collect(const Scene& scene) {
     Clear();
     for (SceneObject* root : scene.Roots())
-        Visit(*root);
+        Visit(*root, false);
 }
 
-void SceneDrawList::Visit(SceneObject& object) {
+void SceneDrawList::Visit(SceneObject& object, bool avatar) {
     if (object.IsDestroyed() || !object.ActiveInHierarchy()) return;
     if (!namedCamera && object.Name() == "Camera") namedCamera = &object;
 
@@ -42,6 +43,7 @@ void SceneDrawList::Visit(SceneObject& object) {
         if (component->IsDestroyed() || !component->Enabled()) continue;
         if (auto* mesh = dynamic_cast<MeshRenderer*>(component)) {
             meshes.push_back(mesh);
+            if (avatar) avatarMeshes.push_back(mesh);
             if (mesh->castShadow) {
                 Vector3 s = object.LossyScale().Scale(mesh->size);
                 shadow = std::max(shadow, 0.5f * std::max(std::fabs(s.x), std::fabs(s.z)));
@@ -70,8 +72,9 @@ void SceneDrawList::Visit(SceneObject& object) {
         shadowCasters.push_back(&object);
         shadowRadius.push_back(shadow);
     }
+    const bool player = object.CompareTag("Player");
     for (SceneObject* child : object.Children())
-        Visit(*child);
+        Visit(*child, avatar || (player && child->Name() == "body"));
 }
 
 }  // namespace outpost

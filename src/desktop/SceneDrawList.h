@@ -22,6 +22,10 @@ class UiElement;
 
 struct SceneDrawList {
     std::vector<MeshRenderer*> meshes;
+    // The avatar's own shapes (the meshes under the "body" child of the object tagged
+    // "Player"), also in `meshes`: drawn again as a silhouette where something hides them, so
+    // a tall backpack stack or a building never loses the player.
+    std::vector<MeshRenderer*> avatarMeshes;
     std::vector<SpriteRenderer*> sprites;
     std::vector<ParticleEffect*> particles;
     std::vector<TextLabel*> labels;
@@ -43,7 +47,7 @@ struct SceneDrawList {
     void Clear();
 
 private:
-    void Visit(SceneObject& object);
+    void Visit(SceneObject& object, bool avatar);
 };
 
 }  // namespace outpost

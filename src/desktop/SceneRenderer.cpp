@@ -18,34 +18,63 @@ layout(location = 1) in vec3 aNormal;
 layout(location = 2) in vec2 aUv;
 layout(location = 3) in vec4 aColour;
 layout(location = 4) in vec3 aStripes;
+layout(location = 5) in float aHaze;
 uniform mat4 uViewProjection;
+out vec3 vWorld;
 out vec3 vNormal;
 out vec2 vUv;
 out vec4 vColour;
 out vec3 vStripes;
+out float vHaze;
 void main() {
+    vWorld = aPosition;
     vNormal = aNormal;
     vUv = aUv;
     vColour = aColour;
     vStripes = aStripes;
+    vHaze = aHaze;
     gl_Position = uViewProjection * vec4(aPosition, 1.0);
 }
 )";
 
-// Shading is normalised so that a face looking straight up shows its material colour exactly:
-// the ground reads as the colour the content gives it (and the screenshot test can find it).
+// Faceted: each triangle is lit by its own plane's normal (turned to the side the mesh's
+// normal faces), which gives the low-poly look to round shapes too. The sun and the sky
+// hemisphere are balanced so that a face looking straight up shows its material colour
+// exactly: the ground reads as the colour the content gives it (and the screenshot test can
+// find it). Walls darken toward their foot, a contact shade where they meet the ground.
 const char* const MESH_FRAGMENT = R"(
+in vec3 vWorld;
 in vec3 vNormal;
 in vec2 vUv;
 in vec4 vColour;
 in vec3 vStripes;
+in float vHaze;
 uniform vec3 uLight;
+uniform float uGroundY;
+uniform vec3 uHorizon;
+uniform vec3 uZenith;
+uniform vec3 uBounce;
+uniform vec2 uViewport;
+uniform vec4 uFlat;
 out vec4 fragColour;
 void main() {
-    vec3 n = normalize(vNormal);
+    if (uFlat.a > 0.0) {
+        fragColour = uFlat;
+        return;
+    }
+    vec3 smoothNormal = normalize(vNormal);
+    vec3 n = cross(dFdx(vWorld), dFdy(vWorld));
+    float len = length(n);
+    n = len > 1e-8 ? n / len : smoothNormal;
+    if (dot(n, smoothNormal) < 0.0) n = -n;
     float diffuse = max(dot(n, uLight), 0.0) / uLight.y;
-    float sky = 0.5 + 0.5 * n.y;
-    float shade = min(0.42 + 0.18 * sky + 0.40 * diffuse, 1.15);
+    float up = 0.5 + 0.5 * n.y;
+    // Sky light is a little cool, the sun a little warm; straight up they sum to white.
+    vec3 sky = mix(uBounce, vec3(0.92, 0.97, 1.08), up);
+    vec3 shade = min(sky * (0.42 + 0.18 * up) + vec3(1.12, 1.045, 0.88) * 0.40 * diffuse,
+                     vec3(1.15));
+    float h = vWorld.y - uGroundY;
+    if (h > -0.05 && n.y < 0.7) shade *= mix(0.68, 1.0, smoothstep(0.0, 0.9, h));
     vec3 colour = vColour.rgb;
     if (vStripes.z > 0.5) {
         // Diagonal bands move whichever way the game scrolls the offset.
@@ -54,7 +83,12 @@ void main() {
         float band = smoothstep(0.5 - w, 0.5 + w, k) * (1.0 - smoothstep(1.0 - w, 1.0, k));
         colour *= mix(1.0, 0.62, band);
     }
-    fragColour = vec4(colour * shade, vColour.a);
+    vec3 lit = colour * shade;
+    if (vHaze > 0.0) {
+        float t = smoothstep(0.15, 1.05, gl_FragCoord.y / uViewport.y);
+        lit = mix(lit, mix(uHorizon, uZenith, t), clamp(vHaze, 0.0, 1.0));
+    }
+    fragColour = vec4(lit, vColour.a);
 }
 )";
 
@@ -75,7 +109,7 @@ void main() {
 }
 )";
 
-// Shapes: 0 a soft puff (particles), 1 a shadow blob.
+// Shapes: 0 a soft puff (particles), 1 a round shadow, 2 a box shadow with soft edges.
 const char* const BOARD_FRAGMENT = R"(
 in vec2 vLocal;
 in vec4 vColour;
@@ -87,8 +121,11 @@ void main() {
     if (vShape < 0.5) {
         float s = clamp(1.0 - r, 0.0, 1.0);
         a = s * s;
-    } else {
+    } else if (vShape < 1.5) {
         a = 1.0 - smoothstep(0.45, 1.0, r);
+    } else {
+        vec2 e = abs(vLocal);
+        a = (1.0 - smoothstep(0.5, 1.0, e.x)) * (1.0 - smoothstep(0.5, 1.0, e.y));
     }
     a *= vColour.a;
     if (a < 0.004) discard;
@@ -96,7 +133,27 @@ void main() {
 }
 )";
 
-constexpr float SHAPE_PUFF = 0, SHAPE_SHADOW = 1;
+constexpr float SHAPE_PUFF = 0, SHAPE_SHADOW = 1, SHAPE_BOX_SHADOW = 2;
+
+Color Mix(Color a, Color b, float t) {
+    return {a.r + (b.r - a.r) * t, a.g + (b.g - a.g) * t, a.b + (b.b - a.b) * t, 1};
+}
+Color Times(Color c, float k) {
+    return {c.r * k, c.g * k, c.b * k, c.a};
+}
+
+// A small fixed random sequence, so the surroundings come out the same every run.
+class Scatter {
+public:
+    float Next() {
+        state_ = state_ * 1664525u + 1013904223u;
+        return static_cast<float>(state_ >> 8) / static_cast<float>(1u << 24);
+    }
+    float Range(float lo, float hi) { return lo + (hi - lo) * Next(); }
+
+private:
+    uint32_t state_ = 0x2545F491u;
+};
 
 uint8_t Byte(float v) {
     return static_cast<uint8_t>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255));
@@ -121,7 +178,8 @@ void Attribute(GLuint index, GLint size, GLenum type, bool normalised, size_t st
 }  // namespace
 
 SceneRenderer::~SceneRenderer() {
-    for (Stream* s : {&opaqueStream_, &transparentStream_, &boardStream_}) {
+    for (Stream* s :
+         {&opaqueStream_, &transparentStream_, &boardStream_, &terrainStream_, &avatarStream_}) {
         if (s->vao) glDeleteVertexArrays(1, &s->vao);
         if (s->vertices) glDeleteBuffers(1, &s->vertices);
         if (s->indices) glDeleteBuffers(1, &s->indices);
@@ -134,6 +192,12 @@ bool SceneRenderer::Init(std::string& error) {
     meshViewProjection_ = meshProgram_.Uniform("uViewProjection");
     meshLight_ = meshProgram_.Uniform("uLight");
     boardViewProjection_ = boardProgram_.Uniform("uViewProjection");
+    meshGround_ = meshProgram_.Uniform("uGroundY");
+    meshHorizon_ = meshProgram_.Uniform("uHorizon");
+    meshZenith_ = meshProgram_.Uniform("uZenith");
+    meshBounce_ = meshProgram_.Uniform("uBounce");
+    meshViewport_ = meshProgram_.Uniform("uViewport");
+    meshFlat_ = meshProgram_.Uniform("uFlat");
 
     for (int p = 0; p < 6; ++p) {
         auto primitive = static_cast<MeshRenderer::Primitive>(p);
@@ -141,13 +205,14 @@ bool SceneRenderer::Init(std::string& error) {
         coarse_[p] = PrimitiveMesh::Build(primitive, PrimitiveMesh::COARSE);
     }
 
-    for (Stream* s : {&opaqueStream_, &transparentStream_}) {
+    for (Stream* s : {&opaqueStream_, &transparentStream_, &terrainStream_, &avatarStream_}) {
         CreateStream(s->vao, s->vertices, s->indices);
         Attribute(0, 3, GL_FLOAT, false, sizeof(Vertex), offsetof(Vertex, position));
         Attribute(1, 3, GL_FLOAT, false, sizeof(Vertex), offsetof(Vertex, normal));
         Attribute(2, 2, GL_FLOAT, false, sizeof(Vertex), offsetof(Vertex, uv));
         Attribute(3, 4, GL_UNSIGNED_BYTE, true, sizeof(Vertex), offsetof(Vertex, colour));
         Attribute(4, 3, GL_FLOAT, false, sizeof(Vertex), offsetof(Vertex, stripes));
+        Attribute(5, 1, GL_FLOAT, false, sizeof(Vertex), offsetof(Vertex, haze));
     }
     CreateStream(boardStream_.vao, boardStream_.vertices, boardStream_.indices);
     Attribute(0, 3, GL_FLOAT, false, sizeof(BoardVertex), offsetof(BoardVertex, position));
@@ -172,7 +237,11 @@ void SceneRenderer::Append(Batch& batch, const MeshRenderer& renderer, const Mat
     Color c = material ? material->color : DEFAULT_COLOUR;
     bool stripes = material && material->texture == "stripes";
     Vector2 offset = stripes ? material->mainTextureOffset : Vector2{};
+    AppendShape(batch, mesh, model, c, 0, stripes, offset);
+}
 
+void SceneRenderer::AppendShape(Batch& batch, const PrimitiveMesh& mesh, const Matrix4& model,
+                                Color c, float haze, bool stripes, Vector2 offset) {
     // Normals go through the model matrix with each axis divided by its squared scale: the
     // inverse transpose, exactly, for rotation times scale.
     const float* m = model.m;
@@ -186,6 +255,7 @@ void SceneRenderer::Append(Batch& batch, const MeshRenderer& renderer, const Mat
     }
 
     const uint32_t base = static_cast<uint32_t>(batch.vertices.size());
+    const uint8_t colour[4] = {Byte(c.r), Byte(c.g), Byte(c.b), Byte(c.a)};
     for (const MeshVertex& v : mesh.vertices) {
         Vertex out;
         out.position[0] = m[0] * v.px + m[4] * v.py + m[8] * v.pz + m[12];
@@ -198,13 +268,185 @@ void SceneRenderer::Append(Batch& batch, const MeshRenderer& renderer, const Mat
         float inv = len > 1e-12f ? 1 / len : 0;
         out.normal[0] = nx * inv, out.normal[1] = ny * inv, out.normal[2] = nz * inv;
         out.uv[0] = v.u, out.uv[1] = v.v;
-        out.colour[0] = Byte(c.r), out.colour[1] = Byte(c.g), out.colour[2] = Byte(c.b);
-        out.colour[3] = Byte(c.a);
+        std::copy(colour, colour + 4, out.colour);
         out.stripes[0] = offset.x, out.stripes[1] = offset.y, out.stripes[2] = stripes ? 1.0f : 0;
+        out.haze = haze;
         batch.vertices.push_back(out);
     }
     for (uint32_t i : mesh.indices)
         batch.indices.push_back(base + i);
+}
+
+SceneRenderer::Palette SceneRenderer::PaletteFor(Color g) {
+    Palette p;
+    p.rock = Mix(Times(g, 0.62f), Color{0.36f, 0.30f, 0.26f, 1}, 0.25f);
+    p.lowland = Mix(Times(g, 0.85f), p.rock, 0.3f);
+    p.horizon = Mix(g, Color{0.80f, 0.85f, 0.93f, 1}, 0.7f);
+    p.zenith = Mix(Times(g, 0.6f), Color{0.22f, 0.32f, 0.52f, 1}, 0.6f);
+    p.bounce = Mix(g, Color{0.55f, 0.55f, 0.6f, 1}, 0.5f);
+    return p;
+}
+
+void SceneRenderer::BuildTerrain(const Matrix4& ground, Color colour) {
+    if (terrainValid_ && colour == terrainColour_ &&
+        std::equal(ground.m, ground.m + 16, terrainGround_.m))
+        return;
+    terrainValid_ = true;
+    terrainUploaded_ = false;
+    terrainGround_ = ground;
+    terrainColour_ = colour;
+    terrain_.Clear();
+    const Palette palette = PaletteFor(colour);
+
+    // The slab's frame on the ground plane: centre, unit axes and half extents.
+    const Vector3 centre = ground.MultiplyPoint({0, 0, 0});
+    Vector3 ex = ground.MultiplyVector({0.5f, 0, 0}), ez = ground.MultiplyVector({0, 0, 0.5f});
+    ex.y = 0, ez.y = 0;
+    const float hx = ex.Length(), hz = ez.Length();
+    if (hx < 1e-3f || hz < 1e-3f) return;
+    const Vector3 ax = ex / hx, az = ez / hz;
+    const float top = groundHeight_;
+    auto at = [&](float u, float v, float y) {
+        Vector3 p = centre + ax * u + az * v;
+        return Vector3{p.x, y, p.z};
+    };
+    auto quad = [&](Vector3 a, Vector3 b, Vector3 c, Vector3 d, Vector3 normal, Color col,
+                    float hazeA, float hazeB, float hazeC, float hazeD) {
+        const uint32_t base = static_cast<uint32_t>(terrain_.vertices.size());
+        const Vector3 corners[4] = {a, b, c, d};
+        const float hazes[4] = {hazeA, hazeB, hazeC, hazeD};
+        for (int i = 0; i < 4; ++i) {
+            Vertex out{};
+            out.position[0] = corners[i].x, out.position[1] = corners[i].y;
+            out.position[2] = corners[i].z;
+            out.normal[0] = normal.x, out.normal[1] = normal.y, out.normal[2] = normal.z;
+            out.colour[0] = Byte(col.r), out.colour[1] = Byte(col.g), out.colour[2] = Byte(col.b);
+            out.colour[3] = 255;
+            out.haze = hazes[i];
+            terrain_.vertices.push_back(out);
+        }
+        // Both windings: the culling keeps the one that faces the camera.
+        terrain_.indices.insert(terrain_.indices.end(),
+                                {base, base + 1, base + 2, base, base + 2, base + 3, base, base + 2,
+                                 base + 1, base, base + 3, base + 2});
+    };
+
+    Scatter random;
+    // Cliffs: each edge in ragged steps, every step its own depth, reach and shade of rock.
+    constexpr float STEP = 2.4f;
+    for (int side = 0; side < 4; ++side) {
+        // u runs along the edge, w outward.
+        const bool alongX = side < 2;
+        const float sign = side % 2 == 0 ? 1.0f : -1.0f;
+        const float half = alongX ? hx : hz;   // along the edge
+        const float reach = alongX ? hz : hx;  // centre to the edge
+        const int steps = std::max(1, static_cast<int>(std::ceil(2 * half / STEP)));
+        const float step = 2 * half / static_cast<float>(steps);
+        auto point = [&](float along, float out, float y) {
+            return alongX ? at(along, sign * out, y) : at(sign * out, along, y);
+        };
+        const Vector3 outward = alongX ? az * sign : ax * sign;
+        const Vector3 tangent = alongX ? ax : az;
+        for (int i = 0; i < steps; ++i) {
+            const float u0 = -half + step * static_cast<float>(i), u1 = u0 + step;
+            const float stick = random.Range(0.05f, 0.7f);
+            const float ledge = top - random.Range(0.02f, 0.5f);
+            const float foot = top - CLIFF_DEPTH;
+            const Color rock = Times(palette.rock, random.Range(0.88f, 1.1f));
+            const float o = reach + stick;
+            // The ledge, the face and the two ends.
+            quad(point(u0, reach, ledge), point(u1, reach, ledge), point(u1, o, ledge),
+                 point(u0, o, ledge), {0, 1, 0}, Times(rock, 1.08f), 0, 0, 0, 0);
+            quad(point(u0, o, ledge), point(u1, o, ledge), point(u1, o, foot), point(u0, o, foot),
+                 outward, rock, 0, 0, 0.12f, 0.12f);
+            quad(point(u0, reach, ledge), point(u0, o, ledge), point(u0, o, foot),
+                 point(u0, reach, foot), -tangent, rock, 0, 0, 0.12f, 0.12f);
+            quad(point(u1, reach, ledge), point(u1, o, ledge), point(u1, o, foot),
+                 point(u1, reach, foot), tangent, rock, 0, 0, 0.12f, 0.12f);
+            // The slab's own edge above the ledge, in the ground's colour darkened.
+            quad(point(u0, reach, top), point(u1, reach, top), point(u1, reach, ledge),
+                 point(u0, reach, ledge), outward, Times(colour, 0.8f), 0, 0, 0, 0);
+        }
+    }
+
+    // The lowland: rings around the plateau, fading into the haze with distance.
+    const float low = top - LOWLAND_DEPTH;
+    const float rings[] = {0, 4, 16, 40, 400};
+    const float hazes[] = {0.18f, 0.3f, 0.65f, 0.95f, 1.0f};
+    for (int r = 0; r + 1 < 5; ++r) {
+        const float a = rings[r], b = rings[r + 1];
+        const Vector3 i0 = at(-hx - a, -hz - a, low), i1 = at(hx + a, -hz - a, low);
+        const Vector3 i2 = at(hx + a, hz + a, low), i3 = at(-hx - a, hz + a, low);
+        const Vector3 o0 = at(-hx - b, -hz - b, low), o1 = at(hx + b, -hz - b, low);
+        const Vector3 o2 = at(hx + b, hz + b, low), o3 = at(-hx - b, hz + b, low);
+        const float hi = hazes[r], ho = hazes[r + 1];
+        const Color col = palette.lowland;
+        quad(i0, i1, o1, o0, {0, 1, 0}, col, hi, hi, ho, ho);
+        quad(i1, i2, o2, o1, {0, 1, 0}, col, hi, hi, ho, ho);
+        quad(i2, i3, o3, o2, {0, 1, 0}, col, hi, hi, ho, ho);
+        quad(i3, i0, o0, o3, {0, 1, 0}, col, hi, hi, ho, ho);
+    }
+
+    // Boulders and mesas on the plain, thinning out with distance.
+    constexpr int BOULDERS = 40;
+    for (int i = 0; i < BOULDERS; ++i) {
+        const float distance = 1.0f + 22 * random.Next() * random.Next();
+        const int side = static_cast<int>(random.Next() * 4) % 4;
+        const float along = random.Range(-1.1f, 1.1f);
+        float u, v;
+        if (side < 2) {
+            u = along * (hx + distance);
+            v = (side == 0 ? 1 : -1) * (hz + distance);
+        } else {
+            u = (side == 2 ? 1 : -1) * (hx + distance);
+            v = along * (hz + distance);
+        }
+        const float size = random.Range(0.4f, 1.6f) * (1 + distance * 0.04f);
+        const float height = size * random.Range(0.4f, 1.3f);
+        const bool mesa = random.Next() < 0.3f;
+        const Vector3 p = at(u, v, low + height * 0.4f);
+        Matrix4 model = Matrix4::TRS(
+            p, Quaternion::Euler({random.Range(-8, 8), random.Range(0, 360), random.Range(-8, 8)}),
+            {size, height, size * random.Range(0.7f, 1.2f)});
+        const float haze = std::min(0.18f + distance / 28, 0.9f);
+        const PrimitiveMesh& shape =
+            mesa ? coarse_[static_cast<int>(MeshRenderer::Primitive::Cylinder)]
+                 : coarse_[static_cast<int>(MeshRenderer::Primitive::Sphere)];
+        AppendShape(terrain_, shape, model, Times(palette.rock, random.Range(0.85f, 1.15f)), haze);
+    }
+}
+
+void SceneRenderer::ContactShadow(const MeshRenderer& r, const Matrix4& model) {
+    // The renderer's box in the world: the centre and the three half axes.
+    const Vector3 c = model.MultiplyPoint({0, 0, 0});
+    const Vector3 x = model.MultiplyVector({0.5f, 0, 0}), y = model.MultiplyVector({0, 0.5f, 0}),
+                  z = model.MultiplyVector({0, 0, 0.5f});
+    const float halfHeight = std::fabs(x.y) + std::fabs(y.y) + std::fabs(z.y);
+    const float bottom = c.y - halfHeight;
+    // Only what stands on the ground: not the ground, not what floats or hangs above it.
+    if (bottom > groundHeight_ + 0.4f || c.y + halfHeight < groundHeight_ + 0.05f) return;
+    Vector3 u = x, v = z;
+    // The two horizontal axes of the box: whichever two of its axes lie flattest.
+    if (std::fabs(x.y) >= std::fabs(y.y) && std::fabs(x.y) >= std::fabs(z.y)) u = y;
+    if (std::fabs(z.y) >= std::fabs(y.y) && std::fabs(z.y) > std::fabs(x.y)) v = y;
+    u.y = 0, v.y = 0;
+    const float area = 4 * std::fabs(u.x * v.z - u.z * v.x);
+    if (area < 0.01f || area > 300) return;
+    // A little larger than the foot and pushed away from the sun, more for taller things.
+    const float height = std::min(2 * halfHeight, 4.0f);
+    Vector3 away{-LIGHT_DIRECTION.x, 0, -LIGHT_DIRECTION.z};
+    away = away.Normalized() * (0.18f * height);
+    const float grow = 0.12f + 0.05f * height;
+    auto widened = [&](Vector3 axis) {
+        const float l = axis.Length();
+        return l > 1e-4f ? axis * ((l + grow) / l) : axis;
+    };
+    const bool round = r.primitive == MeshRenderer::Primitive::Cylinder ||
+                       r.primitive == MeshRenderer::Primitive::Sphere ||
+                       r.primitive == MeshRenderer::Primitive::Capsule ||
+                       r.primitive == MeshRenderer::Primitive::Cone;
+    Quad({c.x + away.x, groundHeight_ + 0.02f, c.z + away.z}, widened(u), widened(v),
+         {0.02f, 0.03f, 0.06f, 0.34f}, round ? SHAPE_SHADOW : SHAPE_BOX_SHADOW);
 }
 
 void SceneRenderer::BuildMeshes(const SceneDrawList& list, const CameraView& view) {
@@ -212,6 +454,8 @@ void SceneRenderer::BuildMeshes(const SceneDrawList& list, const CameraView& vie
     transparentBatch_.Clear();
     transparent_.clear();
     groundColour_.reset();
+    groundRenderer_ = nullptr;
+    standing_.clear();
     float groundFootprint = 0;
     groundHeight_ = 0;
     lastMeshes_ = 0;
@@ -236,6 +480,8 @@ void SceneRenderer::BuildMeshes(const SceneDrawList& list, const CameraView& vie
             if (footprint > groundFootprint) {
                 groundFootprint = footprint;
                 groundColour_ = colour;
+                groundRenderer_ = r;
+                groundModel_ = model;
                 float top = r->primitive == MeshRenderer::Primitive::Plane ? 0.0f : 0.5f;
                 groundHeight_ = model.MultiplyPoint({0, top, 0}).y;
             }
@@ -257,11 +503,22 @@ void SceneRenderer::BuildMeshes(const SceneDrawList& list, const CameraView& vie
                                  model.MultiplyVector({0, 0, 1}).Length()});
         bool coarse = extent * pixelsPerUnit < COARSE_BELOW_PIXELS;
         ++lastMeshes_;
-        if (transparent)
+        if (transparent) {
             transparent_.push_back({c.z, r, model, coarse});
-        else
+        } else {
             Append(opaque_, *r, model, coarse);
+            if (!r->castShadow) standing_.push_back({r, model});
+        }
     }
+    avatar_.Clear();
+    for (MeshRenderer* r : list.avatarMeshes) {
+        int p = static_cast<int>(r->primitive);
+        if (p < 0 || p >= 6) continue;
+        Append(avatar_, *r,
+               r->Object().WorldMatrix() * Matrix4::TRS(r->offset, Quaternion::Identity(), r->size),
+               true);
+    }
+    if (groundRenderer_) BuildTerrain(groundModel_, *groundColour_);
     // Far first, so nearer glass blends over what lies behind it.
     std::stable_sort(transparent_.begin(), transparent_.end(),
                      [](const Transparent& a, const Transparent& b) { return a.depth > b.depth; });
@@ -295,6 +552,13 @@ void SceneRenderer::BuildBoards(const SceneDrawList& list, const CameraView& vie
         Quad({p.x, groundHeight_ + 0.03f, p.z}, {half, 0, 0}, {0, 0, half}, {0, 0, 0, alpha},
              SHAPE_SHADOW);
     }
+    for (const Standing& s : standing_) {
+        if (s.renderer == groundRenderer_) continue;
+        if (std::find(list.avatarMeshes.begin(), list.avatarMeshes.end(), s.renderer) !=
+            list.avatarMeshes.end())
+            continue;
+        ContactShadow(*s.renderer, s.model);
+    }
     shadowIndexCount_ = boardIndices_.size();
 
     Vector3 right = view.Right(), up = view.Up();
@@ -322,10 +586,14 @@ void SceneRenderer::Draw(const SceneDrawList& list, const CameraView& view, Colo
                          float particleStep) {
     BuildMeshes(list, view);
     BuildBoards(list, view, particleStep);
+    const Palette palette = PaletteFor(groundColour_.value_or(clear));
 
+    // Where the ground gives no haze to match, the clear colour is the sky.
     glClearColor(clear.r, clear.g, clear.b, 1);
+    if (groundColour_) glClearColor(palette.horizon.r, palette.horizon.g, palette.horizon.b, 1);
     glClearDepth(1);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glClearStencil(0);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LEQUAL);
     glDepthMask(GL_TRUE);
@@ -338,11 +606,60 @@ void SceneRenderer::Draw(const SceneDrawList& list, const CameraView& view, Colo
     glUniformMatrix4fv(meshViewProjection_, 1, GL_FALSE, view.viewProjection.m);
     Vector3 light = LIGHT_DIRECTION.Normalized();
     glUniform3f(meshLight_, light.x, light.y, light.z);
+    glUniform1f(meshGround_, groundHeight_);
+    glUniform3f(meshHorizon_, palette.horizon.r, palette.horizon.g, palette.horizon.b);
+    glUniform3f(meshZenith_, palette.zenith.r, palette.zenith.g, palette.zenith.b);
+    glUniform3f(meshBounce_, palette.bounce.r, palette.bounce.g, palette.bounce.b);
+    glUniform2f(meshViewport_, view.width, view.height);
+    glUniform4f(meshFlat_, 0, 0, 0, 0);
+    if (groundRenderer_ && !terrain_.indices.empty()) {
+        if (!terrainUploaded_) {
+            // Drawn every frame from the same store; uploaded only when the ground changes.
+            glBindVertexArray(terrainStream_.vao);
+            glBindBuffer(GL_ARRAY_BUFFER, terrainStream_.vertices);
+            glBufferData(GL_ARRAY_BUFFER,
+                         static_cast<GLsizeiptr>(terrain_.vertices.size() * sizeof(Vertex)),
+                         terrain_.vertices.data(), GL_STATIC_DRAW);
+            glBufferData(GL_ELEMENT_ARRAY_BUFFER,
+                         static_cast<GLsizeiptr>(terrain_.indices.size() * sizeof(uint32_t)),
+                         terrain_.indices.data(), GL_STATIC_DRAW);
+            terrainUploaded_ = true;
+        }
+        glBindVertexArray(terrainStream_.vao);
+        glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(terrain_.indices.size()), GL_UNSIGNED_INT,
+                       nullptr);
+    }
     if (!opaque_.indices.empty()) {
         Upload(opaqueStream_, opaque_.vertices.data(), opaque_.vertices.size() * sizeof(Vertex),
                opaque_.indices);
         glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(opaque_.indices.size()), GL_UNSIGNED_INT,
                        nullptr);
+    }
+
+    if (!avatar_.indices.empty()) {
+        // The avatar again: first marking where it shows (its own depth, unchanged), then
+        // a flat silhouette wherever something in front hides it, but never over itself.
+        Upload(avatarStream_, avatar_.vertices.data(), avatar_.vertices.size() * sizeof(Vertex),
+               avatar_.indices);
+        const GLsizei count = static_cast<GLsizei>(avatar_.indices.size());
+        glEnable(GL_STENCIL_TEST);
+        glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
+        glDepthMask(GL_FALSE);
+        glDepthFunc(GL_EQUAL);
+        glStencilFunc(GL_ALWAYS, 1, 0xFF);
+        glStencilOp(GL_KEEP, GL_KEEP, GL_REPLACE);
+        glDrawElements(GL_TRIANGLES, count, GL_UNSIGNED_INT, nullptr);
+        glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+        glDepthFunc(GL_GREATER);
+        glStencilFunc(GL_NOTEQUAL, 1, 0xFF);
+        glStencilOp(GL_KEEP, GL_KEEP, GL_REPLACE);
+        glEnable(GL_BLEND);
+        glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+        glUniform4f(meshFlat_, 1.0f, 0.86f, 0.45f, 0.55f);
+        glDrawElements(GL_TRIANGLES, count, GL_UNSIGNED_INT, nullptr);
+        glUniform4f(meshFlat_, 0, 0, 0, 0);
+        glDisable(GL_STENCIL_TEST);
+        glDepthFunc(GL_LEQUAL);
     }
 
     // Everything after this blends and leaves the depth buffer as the solid world made it.

@@ -1,9 +1,15 @@
 #pragma once
 
 // Draws the 3D part of a frame: the primitive meshes in their materials' colours (opaque
-// first, then the transparent ones back to front), round shadows under characters and items,
-// and the particles as soft camera-facing quads. (Sprites are flat pictures drawn with the
-// world-space UI, see UiOverlay.)
+// first, then the transparent ones back to front), soft contact shadows under characters,
+// items and whatever stands on the ground, and the particles as soft camera-facing quads.
+// (Sprites are flat pictures drawn with the world-space UI, see UiOverlay.)
+//
+// The look: faceted low-poly shading from one sun and a sky/ground hemisphere, darkening
+// where walls meet the ground, and the level's ground slab standing as a plateau with rocky
+// cliffs over a lowland that fades into the sky's haze. Every colour of the surroundings is
+// drawn from the ground's material colour (see Palette), so a planet's ground colour carries
+// into its whole picture. The avatar shows as a silhouette wherever something hides it.
 //
 // Everything is batched: each frame the visible meshes are transformed on the CPU into one
 // vertex stream and drawn with one call per pass. A software rasteriser pays a fixed price per
@@ -39,6 +45,20 @@ public:
     // cut.
     static constexpr float COARSE_BELOW_PIXELS = 32;
 
+    // The colours of a planet's surroundings, all derived from its ground colour.
+    struct Palette {
+        Color rock;     // cliffs and boulders
+        Color lowland;  // the plain below the plateau, near it
+        Color horizon;  // the haze at the bottom of the screen
+        Color zenith;   // ...and at the top
+        Color bounce;   // light thrown up by the ground onto faces that look down
+    };
+    static Palette PaletteFor(Color ground);
+    // The plateau's cliffs reach this far below the ground's top; the lowland lies just above
+    // their foot.
+    static constexpr float CLIFF_DEPTH = 4.2f;
+    static constexpr float LOWLAND_DEPTH = 3.6f;
+
     SceneRenderer() = default;
     ~SceneRenderer();
     SceneRenderer(const SceneRenderer&) = delete;
@@ -66,12 +86,13 @@ private:
         float uv[2];
         uint8_t colour[4];
         float stripes[3];  // texture offset x, y; stripes on
+        float haze;        // 0 the surface's colour .. 1 the sky's haze
     };
     struct BoardVertex {
         float position[3];
         float local[2];  // -1..1 across the quad
         uint8_t colour[4];
-        float shape;  // 0 soft puff, 1 shadow
+        float shape;  // 0 soft puff, 1 round shadow, 2 box shadow
     };
     struct Batch {
         std::vector<Vertex> vertices;
@@ -92,6 +113,13 @@ private:
     };
 
     void Append(Batch& batch, const MeshRenderer& renderer, const Matrix4& model, bool coarse);
+    void AppendShape(Batch& batch, const PrimitiveMesh& mesh, const Matrix4& model, Color c,
+                     float haze, bool stripes = false, Vector2 offset = {});
+    // The cliffs, the lowland and its boulders around the ground slab `ground` (its model
+    // matrix, unit box), rebuilt only when the ground moves or changes colour.
+    void BuildTerrain(const Matrix4& ground, Color colour);
+    // A soft shadow on the ground under an opaque renderer standing on it.
+    void ContactShadow(const MeshRenderer& renderer, const Matrix4& model);
     void BuildMeshes(const SceneDrawList& list, const CameraView& view);
     void BuildBoards(const SceneDrawList& list, const CameraView& view, float particleStep);
     void Quad(Vector3 centre, Vector3 u, Vector3 v, Color colour, float shape);
@@ -100,13 +128,28 @@ private:
 
     ShaderProgram meshProgram_, boardProgram_;
     GLint meshViewProjection_ = -1, meshLight_ = -1, boardViewProjection_ = -1;
+    GLint meshGround_ = -1, meshHorizon_ = -1, meshZenith_ = -1, meshBounce_ = -1,
+          meshViewport_ = -1, meshFlat_ = -1;
     // Cut once, for both levels of detail.
     std::array<PrimitiveMesh, 6> fine_, coarse_;
-    Stream opaqueStream_, transparentStream_, boardStream_;
+    Stream opaqueStream_, transparentStream_, boardStream_, terrainStream_, avatarStream_;
 
     // Per frame, kept to reuse their memory.
-    Batch opaque_, transparentBatch_;
+    Batch opaque_, transparentBatch_, avatar_;
+    // Per ground: the surroundings, uploaded once.
+    Batch terrain_;
+    bool terrainValid_ = false, terrainUploaded_ = false;
+    Matrix4 terrainGround_;
+    Color terrainColour_;
+    const MeshRenderer* groundRenderer_ = nullptr;
+    Matrix4 groundModel_;
     std::vector<Transparent> transparent_;
+    struct Standing {
+        const MeshRenderer* renderer;
+        Matrix4 model;
+    };
+    // Opaque renderers that may stand on the ground, for their contact shadows.
+    std::vector<Standing> standing_;
     std::vector<BoardVertex> boardVertices_;
     std::vector<uint32_t> boardIndices_;
     size_t shadowIndexCount_ = 0;

@@ -88,6 +88,7 @@ void UiOverlay::Layout(const SceneDrawList& list, const CameraView& view, Vector
         Vector3 scale = o.LossyScale();
         float pixelsPerUnit = view.PixelsPerUnit() * toWindow;
         Placed p{c, nullptr, {}, 0, 0, 0, 0, c};
+        p.anchor = centre;
         if (auto* e = dynamic_cast<UiElement*>(c)) {
             p.element = e;
             p.scale = canvasScale_ * zoom * std::fabs(scale.y);
@@ -96,7 +97,11 @@ void UiOverlay::Layout(const SceneDrawList& list, const CameraView& view, Vector
             p.rect = {centre.x - w / 2, centre.y - h / 2, w, h};
         } else if (auto* label = dynamic_cast<TextLabel*>(c)) {
             p.textPixels = label->size * std::fabs(scale.y) * pixelsPerUnit;
-            p.rect = {centre.x, centre.y, 0, 0};
+            const float w = TextWidth(label->text, p.textPixels);
+            const float h =
+                p.textPixels * 1.1f *
+                static_cast<float>(1 + std::count(label->text.begin(), label->text.end(), '\n'));
+            p.rect = {centre.x - w / 2, centre.y - h / 2, w, h};
         } else if (auto* sprite = dynamic_cast<SpriteRenderer*>(c)) {
             float w = sprite->size.x * std::fabs(scale.x) * pixelsPerUnit;
             float h = sprite->size.y * std::fabs(scale.y) * pixelsPerUnit;
@@ -110,8 +115,12 @@ void UiOverlay::Layout(const SceneDrawList& list, const CameraView& view, Vector
         const SceneObject& group = GroupRoot(o);
         p.depth = view.Depth(group.Position());
         p.layer = group.InverseTransformPoint(o.Position()).z;
+        p.group = &group;
+        Vector3 foot = view.WorldToScreen(group.Position());
+        p.anchor = {foot.x * toWindow, foot.y * toWindow};
         placed_.push_back(p);
     }
+    ArrangeBoards();
     std::stable_sort(placed_.begin(), placed_.end(), [](const Placed& a, const Placed& b) {
         // Groups a hair apart in depth are the same distance away: keep their layers apart.
         if (std::fabs(a.depth - b.depth) > 1e-4f) return a.depth > b.depth;
@@ -178,7 +187,155 @@ void UiOverlay::Draw(ImDrawList* draw) {
 
 void UiOverlay::DrawLabel(ImDrawList* draw, const Placed& p) {
     auto* label = static_cast<TextLabel*>(p.component);
-    Text(draw, label->text, Im({p.rect.x, p.rect.y}), p.textPixels, U32(label->color));
+    Text(draw, label->text, Im(p.rect.Center()), p.textPixels, U32(label->color), p.leftAligned,
+         p.rect.x);
+}
+
+float UiOverlay::TextWidth(const std::string& text, float pixels) const {
+    float widest = 0;
+    std::istringstream in(text);
+    std::string line;
+    while (std::getline(in, line)) {
+        float w;
+        if (tiny_ || small_ || large_)
+            w = FontFor(pixels)->CalcTextSizeA(pixels, 1e9f, 0, line.c_str()).x;
+        else
+            // The bold sans face's digits are 0.7 of the height wide.
+            w = 0.7f * pixels * static_cast<float>(line.size());
+        widest = std::max(widest, w);
+    }
+    return widest;
+}
+
+namespace {
+
+bool Overlap(const UiRect& a, const UiRect& b) {
+    return a.x < b.x + b.width && b.x < a.x + a.width && a.y < b.y + b.height &&
+           b.y < a.y + a.height;
+}
+
+UiRect Union(const UiRect& a, const UiRect& b) {
+    float x0 = std::min(a.x, b.x), y0 = std::min(a.y, b.y);
+    float x1 = std::max(a.x + a.width, b.x + b.width),
+          y1 = std::max(a.y + a.height, b.y + b.height);
+    return {x0, y0, x1 - x0, y1 - y0};
+}
+
+bool IsWarning(IconPainter::Glyph g) {
+    return g == IconPainter::Glyph::Warning || g == IconPainter::Glyph::Full ||
+           g == IconPainter::Glyph::Hungry;
+}
+
+}  // namespace
+
+void UiOverlay::ArrangeBoards() {
+    const float minText =
+        std::max(MIN_BOARD_TEXT_PIXELS, MIN_BOARD_TEXT_SHARE * std::min(screen_.x, screen_.y));
+    auto glyphOf = [](const Placed& p) {
+        auto* sprite = dynamic_cast<SpriteRenderer*>(p.component);
+        return sprite ? IconPainter::Classify(sprite->sprite) : IconPainter::Glyph::Panel;
+    };
+    auto labelOf = [](const Placed& p) {
+        auto* label = dynamic_cast<TextLabel*>(p.component);
+        return label && !label->text.empty() ? label : nullptr;
+    };
+
+    // A board is a group with text. Its smallest text sets how much it is magnified.
+    std::vector<const SceneObject*> boards;
+    std::vector<float> smallest;
+    for (const Placed& p : placed_) {
+        if (!labelOf(p) || p.textPixels <= 0) continue;
+        auto it = std::find(boards.begin(), boards.end(), p.group);
+        if (it == boards.end()) {
+            boards.push_back(p.group);
+            smallest.push_back(p.textPixels);
+        } else {
+            float& m = smallest[static_cast<size_t>(it - boards.begin())];
+            m = std::min(m, p.textPixels);
+        }
+    }
+    for (Placed& p : placed_) {
+        auto it = std::find(boards.begin(), boards.end(), p.group);
+        if (it == boards.end()) continue;
+        const float k = std::clamp(minText / smallest[static_cast<size_t>(it - boards.begin())],
+                                   1.0f, MAX_BOARD_MAGNIFY);
+        if (k <= 1) continue;
+        Vector2 c = p.rect.Center();
+        Vector2 moved = p.anchor + (c - p.anchor) * k;
+        p.rect = {moved.x - p.rect.width * k / 2, moved.y - p.rect.height * k / 2, p.rect.width * k,
+                  p.rect.height * k};
+        p.textPixels *= k;
+        p.scale *= k;
+    }
+
+    // Rows: a number goes right of the icon beside it, and shrinks to stay on its plate.
+    for (Placed& p : placed_) {
+        TextLabel* label = labelOf(p);
+        if (!label) continue;
+        const SceneObject* row = label->Object().Parent();
+        const Placed* icon = nullptr;
+        for (const Placed& q : placed_) {
+            if (&q == &p || q.group != p.group || !dynamic_cast<SpriteRenderer*>(q.component))
+                continue;
+            if (q.component->Object().Parent() == row && !IsWarning(glyphOf(q))) {
+                icon = &q;
+                break;
+            }
+        }
+        if (!icon) continue;
+        const float gap = 0.25f * icon->rect.height;
+        const float left = icon->rect.x + icon->rect.width + gap;
+        const float middle = icon->rect.y + icon->rect.height / 2;
+        // The plate the row lies on: the largest plate of the board under the icon.
+        const Placed* plate = nullptr;
+        for (const Placed& q : placed_) {
+            if (q.group != p.group || glyphOf(q) != IconPainter::Glyph::Plate ||
+                !dynamic_cast<SpriteRenderer*>(q.component) ||
+                !q.rect.Contains(icon->rect.Center()))
+                continue;
+            if (!plate || q.rect.width * q.rect.height > plate->rect.width * plate->rect.height)
+                plate = &q;
+        }
+        if (plate) {
+            const float right = plate->rect.x + plate->rect.width - gap;
+            if (left + p.rect.width > right && p.rect.width > 0) {
+                const float k = std::max((right - left) / p.rect.width, 0.5f);
+                p.textPixels *= k;
+                p.rect.width *= k;
+                p.rect.height *= k;
+            }
+        }
+        p.rect.x = left;
+        p.rect.y = middle - p.rect.height / 2;
+        p.leftAligned = true;
+    }
+
+    // Warning signs never sit on another board: one that would is lifted clear above it.
+    std::vector<UiRect> extents(boards.size());
+    std::vector<bool> seen(boards.size(), false);
+    auto isWarning = [&](const Placed& p) {
+        return dynamic_cast<SpriteRenderer*>(p.component) && IsWarning(glyphOf(p));
+    };
+    for (const Placed& p : placed_) {
+        auto it = std::find(boards.begin(), boards.end(), p.group);
+        if (it == boards.end() || isWarning(p)) continue;
+        const size_t i = static_cast<size_t>(it - boards.begin());
+        extents[i] = seen[i] ? Union(extents[i], p.rect) : p.rect;
+        seen[i] = true;
+    }
+    for (Placed& p : placed_) {
+        if (!isWarning(p)) continue;
+        // Lifting off one board may land on the next one up; a few rounds settle it.
+        for (int round = 0; round < 4; ++round) {
+            bool moved = false;
+            for (size_t i = 0; i < boards.size(); ++i) {
+                if (!seen[i] || !Overlap(p.rect, extents[i])) continue;
+                p.rect.y = extents[i].y + extents[i].height + 0.1f * p.rect.height;
+                moved = true;
+            }
+            if (!moved) break;
+        }
+    }
 }
 
 void UiOverlay::DrawSprite(ImDrawList* draw, const Placed& p) {
@@ -326,6 +483,16 @@ void UiOverlay::DrawJoystick(ImDrawList* draw, Vector2 down, Vector2 current, fl
     draw->AddCircleFilled(c, radius, U32(0, 0, 0, 0.18f), 40);
     draw->AddCircle(c, radius, U32(1, 1, 1, 0.7f), 40, std::max(2.0f, radius * 0.06f));
     draw->AddCircleFilled(Im(knob), radius * 0.42f, U32(1, 1, 1, 0.85f), 32);
+}
+
+bool UiOverlay::RectOfComponent(const Component* component, UiRect& rect) const {
+    for (const Placed& p : placed_) {
+        if (p.component == component && p.ref.Get() == component) {
+            rect = p.rect;
+            return true;
+        }
+    }
+    return false;
 }
 
 bool UiOverlay::RectOf(const UiElement* element, UiRect& rect) const {

@@ -75,8 +75,21 @@ public:
     // place, the joystick appears under the finger instead.
     bool JoystickShown() const { return joystickShown_; }
 
+    // Boards in the world are drawn at least this large on screen: their smallest text is
+    // magnified (around the board's foot) up to MIN_BOARD_TEXT_SHARE of the screen's shorter
+    // side, never below MIN_BOARD_TEXT_PIXELS, and by at most MAX_BOARD_MAGNIFY.
+    static constexpr float MIN_BOARD_TEXT_SHARE = 0.026f;
+    static constexpr float MIN_BOARD_TEXT_PIXELS = 14;
+    static constexpr float MAX_BOARD_MAGNIFY = 2.4f;
+
     // Where an element was placed in the last layout (false when it is not shown).
     bool RectOf(const UiElement* element, UiRect& rect) const;
+    // Where a world picture (a sprite, a text label or a world-space element) was placed in
+    // the last layout; a label's rectangle is its text's box.
+    bool RectOfComponent(const Component* component, UiRect& rect) const;
+    // The rectangle a text takes at `pixels` high (estimated from the font's digit width
+    // when no font is loaded).
+    float TextWidth(const std::string& text, float pixels) const;
     // The topmost control under `p` in the last layout, or null.
     UiElement* HitTest(Vector2 p) const;
     // The components of the last layout in drawing order, bottom first.
@@ -94,8 +107,15 @@ private:
         // Pointer events arrive between frames, after the end-of-frame destroys: they reach
         // the element only through this.
         Ref<Component> ref;
+        // World layer: the object the picture is grouped under, and its place on screen.
+        const SceneObject* group = nullptr;
+        Vector2 anchor;
+        bool leftAligned = false;  // labels set beside their row's icon
     };
 
+    // Gives every board a legible size, sets each row's number beside its icon within the
+    // plate, and lifts warning signs off other boards.
+    void ArrangeBoards();
     void DrawElement(ImDrawList* draw, const Placed& p);
     void DrawLabel(ImDrawList* draw, const Placed& p);
     void DrawSprite(ImDrawList* draw, const Placed& p);
