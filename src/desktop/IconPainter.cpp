@@ -239,6 +239,10 @@ void IconPainter::Paint(ImDrawList* d, Glyph glyph, ImVec2 min, ImVec2 max, ImVe
             break;
         }
         case Glyph::Gear: {
+            // On a round dark button of its own, so it reads over any ground.
+            d->AddCircleFilled(b.P(0.5f, 0.53f), b.L(0.5f), Col(t, 0, 0, 0, 0.3f), 32);
+            d->AddCircleFilled(b.P(0.5f, 0.5f), b.L(0.5f), Col(t, 0.12f, 0.14f, 0.19f, 0.85f), 32);
+            b = {b.P(0.17f, 0.17f), b.L(0.66f)};
             ImU32 c = Col(t, 0.85f, 0.87f, 0.9f);
             for (int i = 0; i < 8; ++i) {
                 float a = static_cast<float>(i) * 0.7853982f;

@@ -48,6 +48,23 @@ std::string ValueText(const UiSlider& s) {
     return out.str();
 }
 
+bool Overlap(const UiRect& a, const UiRect& b) {
+    return a.x < b.x + b.width && b.x < a.x + a.width && a.y < b.y + b.height &&
+           b.y < a.y + a.height;
+}
+
+UiRect Union(const UiRect& a, const UiRect& b) {
+    float x0 = std::min(a.x, b.x), y0 = std::min(a.y, b.y);
+    float x1 = std::max(a.x + a.width, b.x + b.width),
+          y1 = std::max(a.y + a.height, b.y + b.height);
+    return {x0, y0, x1 - x0, y1 - y0};
+}
+
+bool IsWarning(IconPainter::Glyph g) {
+    return g == IconPainter::Glyph::Warning || g == IconPainter::Glyph::Full ||
+           g == IconPainter::Glyph::Hungry;
+}
+
 }  // namespace
 
 bool UiOverlay::IsControl(const UiElement& e) {
@@ -128,12 +145,47 @@ void UiOverlay::Layout(const SceneDrawList& list, const CameraView& view, Vector
     });
 
     joystickShown_ = false;
+    const size_t firstScreen = placed_.size();
     for (UiElement* e : list.screenUi) {
         Placed p{e, e, ScreenRect(*e, screen_), canvasScale_, 0, 0, 0, e};
         if (auto* image = dynamic_cast<UiImage*>(e);
             image && IconPainter::Classify(image->sprite) == IconPainter::Glyph::Joystick)
             joystickShown_ = true;
         placed_.push_back(p);
+    }
+    FitPanels(firstScreen);
+}
+
+void UiOverlay::FitPanels(size_t first) {
+    for (size_t i = first; i < placed_.size(); ++i) {
+        auto* panel = dynamic_cast<UiImage*>(placed_[i].element);
+        if (!panel || !panel->fitChildren) continue;
+        const SceneObject& owner = panel->Object();
+        bool any = false;
+        UiRect box;
+        for (size_t j = first; j < placed_.size(); ++j) {
+            if (j == i) continue;
+            const SceneObject* o = &placed_[j].element->Object();
+            bool inside = false;
+            for (const SceneObject* up = o->Parent(); up && !inside; up = up->Parent())
+                inside = up == &owner;
+            if (!inside) continue;
+            UiRect r = placed_[j].rect;
+            // A number longer than its box still belongs inside the panel.
+            if (auto* text = dynamic_cast<UiText*>(placed_[j].element)) {
+                float w = TextWidth(text->text, text->fontSize * placed_[j].scale);
+                if (w > r.width) r = {r.x - (w - r.width) / 2, r.y, w, r.height};
+            }
+            box = any ? Union(box, r) : r;
+            any = true;
+        }
+        if (!any) {
+            placed_[i].rect = {};
+            continue;
+        }
+        const float px = panel->fitPadding.x * placed_[i].scale;
+        const float py = panel->fitPadding.y * placed_[i].scale;
+        placed_[i].rect = {box.x - px, box.y - py, box.width + 2 * px, box.height + 2 * py};
     }
 }
 
@@ -206,27 +258,6 @@ float UiOverlay::TextWidth(const std::string& text, float pixels) const {
     }
     return widest;
 }
-
-namespace {
-
-bool Overlap(const UiRect& a, const UiRect& b) {
-    return a.x < b.x + b.width && b.x < a.x + a.width && a.y < b.y + b.height &&
-           b.y < a.y + a.height;
-}
-
-UiRect Union(const UiRect& a, const UiRect& b) {
-    float x0 = std::min(a.x, b.x), y0 = std::min(a.y, b.y);
-    float x1 = std::max(a.x + a.width, b.x + b.width),
-          y1 = std::max(a.y + a.height, b.y + b.height);
-    return {x0, y0, x1 - x0, y1 - y0};
-}
-
-bool IsWarning(IconPainter::Glyph g) {
-    return g == IconPainter::Glyph::Warning || g == IconPainter::Glyph::Full ||
-           g == IconPainter::Glyph::Hungry;
-}
-
-}  // namespace
 
 void UiOverlay::ArrangeBoards() {
     const float minText =

@@ -116,6 +116,8 @@ private:
     // Gives every board a legible size, sets each row's number beside its icon within the
     // plate, and lifts warning signs off other boards.
     void ArrangeBoards();
+    // Sizes the screen-space panels that wrap their children (placed from `first` on).
+    void FitPanels(size_t first);
     void DrawElement(ImDrawList* draw, const Placed& p);
     void DrawLabel(ImDrawList* draw, const Placed& p);
     void DrawSprite(ImDrawList* draw, const Placed& p);

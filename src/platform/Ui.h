@@ -152,6 +152,11 @@ class UiImage final : public UiElement {
 public:
     std::string sprite;
     Color color = Color::White();
+    // A panel behind its children: a front end sizes it to the box around its shown
+    // descendants, `fitPadding` canvas units wider on each side, and centres it there; with
+    // no child shown it is not drawn. `anchor`, `offset` and `size` are then unused.
+    bool fitChildren = false;
+    Vector2 fitPadding{20, 12};
     // Drawn cut to FillAmount from the left (bars, timers) rather than whole.
     bool filled = false;
     // Fraction shown for filled images (hunger bars, timers), kept within 0..1.

@@ -190,6 +190,8 @@ void BindPlatformComponents(ComponentBinders& binders) {
         ReadUiElement(*c, f);
         f.Text("sprite", c->sprite);
         f.Colour("color", c->color);
+        f.Bool("fitChildren", c->fitChildren);
+        f.Vec2("fitPadding", c->fitPadding);
         float fill = c->FillAmount();
         if (f.Float("fillAmount", fill)) c->SetFillAmount(fill);
         return c;
