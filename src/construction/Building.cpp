@@ -15,6 +15,7 @@
 #include "platform/MeshRenderer.h"
 #include "platform/Physics.h"
 #include "platform/Services.h"
+#include "presentation/AudioManager.h"
 #include "presentation/CameraController.h"
 #include "workforce/Engine.h"
 #include "workforce/Human.h"
@@ -445,6 +446,7 @@ void Building::CheckIfNextObject() {
     *delivered = std::vector<int>(count, 0);
     progress->buildings[kind] += 1;
     const int level = progress->buildings[kind];
+    AudioManager::Effect(AudioPlayer::Clip::LevelUp);
     // The engine of the slot built just now counts at once.
     CheckSolar();
 

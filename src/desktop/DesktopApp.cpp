@@ -21,10 +21,16 @@
 #include "desktop/SceneRenderer.h"
 #include "desktop/Screenshot.h"
 #include "desktop/SdlAudio.h"
+#include "desktop/SdlHaptics.h"
 #include "desktop/SdlInput.h"
+#include "desktop/StickSteer.h"
 #include "desktop/UiOverlay.h"
+#include "desktop/WindowIcon.h"
+#include "logistics/PlayerController.h"
 #include "platform/Camera.h"
 #include "platform/Ui.h"
+#include "presentation/AudioManager.h"
+#include "presentation/UIManager.h"
 
 namespace outpost {
 
@@ -72,7 +78,12 @@ struct DesktopApp::Impl {
     SDL_Window* window = nullptr;
     SDL_GLContext context = nullptr;
     bool sdlVideo = false;
+    bool sdlPad = false;
     bool imgui = false;
+    SDL_GameController* pad = nullptr;
+    SdlHaptics* haptics = nullptr;
+    SdlAudio* audio = nullptr;
+    StickSteer stick;
     std::unique_ptr<GameSession> session;
     SdlInput* input = nullptr;
     std::unique_ptr<SceneRenderer> renderer;
@@ -86,7 +97,7 @@ struct DesktopApp::Impl {
     bool focused = true;
     bool keepAwake = false;
     // Who holds the pointer: a mouse press or a finger, handed to the UI or to the game.
-    enum class Source { None, Mouse, Finger };
+    enum class Source { None, Mouse, Finger, Stick };
     Source source = Source::None;
     bool sourceToUi = false;
     SDL_FingerID finger = 0;
@@ -101,6 +112,11 @@ struct DesktopApp::Impl {
     void PointerMove(Source s, Vector2 p);
     void PointerUp(Source s, Vector2 p);
     void ReleasePointer();
+    void Steer();
+    void Escape();
+    void ToggleFullscreen();
+    void OpenPad(int index);
+    void ClosePad();
     void Render();
     CameraView ViewOf(const SceneDrawList& list, Color& clear) const;
     int Loop();
@@ -118,6 +134,8 @@ DesktopApp::Impl::~Impl() {
     }
     if (context) SDL_GL_DeleteContext(context);
     if (window) SDL_DestroyWindow(window);
+    if (pad) SDL_GameControllerClose(pad);
+    if (sdlPad) SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
     if (sdlVideo) SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
 }
 
@@ -141,12 +159,21 @@ bool DesktopApp::Impl::Open(std::string& error) {
 
     Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
     if (options.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
-    window = SDL_CreateWindow("outpost", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+    window = SDL_CreateWindow("Outpost", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                               options.width, options.height, flags);
     if (!window) {
         error = std::string("cannot open a window: ") + SDL_GetError();
         return false;
     }
+    std::vector<uint8_t> icon = WindowIcon::Paint();
+    if (SDL_Surface* surface =
+            SDL_CreateRGBSurfaceWithFormatFrom(icon.data(), WindowIcon::SIZE, WindowIcon::SIZE, 32,
+                                               WindowIcon::SIZE * 4, SDL_PIXELFORMAT_RGBA32)) {
+        SDL_SetWindowIcon(window, surface);
+        SDL_FreeSurface(surface);
+    }
+    // Controllers are a bonus: without the subsystem the keys and the mouse still steer.
+    sdlPad = SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0;
     context = SDL_GL_CreateContext(window);
     if (!context) {
         error = std::string("cannot create an OpenGL 3.3 core context: ") + SDL_GetError();
@@ -240,7 +267,9 @@ void DesktopApp::Impl::PointerUp(Source s, Vector2 p) {
 
 void DesktopApp::Impl::ReleasePointer() {
     if (source == Source::None) return;
-    if (sourceToUi)
+    if (source == Source::Stick)
+        stick.Release(*input);
+    else if (sourceToUi)
         overlay.CancelPointer();
     else
         input->Cancel();
@@ -282,6 +311,7 @@ void DesktopApp::Impl::HandleEvent(const SDL_Event& e) {
                 case SDL_WINDOWEVENT_HIDDEN:
                     if (!minimised) {
                         minimised = true;
+                        if (audio) audio->SetPaused(true);
                         ReleasePointer();
                         scene.SendPause(true);
                     }
@@ -291,6 +321,7 @@ void DesktopApp::Impl::HandleEvent(const SDL_Event& e) {
                 case SDL_WINDOWEVENT_MAXIMIZED:
                     if (minimised) {
                         minimised = false;
+                        if (audio) audio->SetPaused(false);
                         scene.SendPause(false);
                     }
                     break;
@@ -332,9 +363,76 @@ void DesktopApp::Impl::HandleEvent(const SDL_Event& e) {
             if (source == Source::Finger && e.tfinger.fingerId == finger)
                 PointerUp(Source::Finger, fingerPosition(e.tfinger));
             break;
+        case SDL_KEYDOWN:
+            if (e.key.repeat) break;
+            if (e.key.keysym.sym == SDLK_ESCAPE) Escape();
+            if (e.key.keysym.sym == SDLK_F11) ToggleFullscreen();
+            break;
+        case SDL_CONTROLLERDEVICEADDED:
+            if (!pad) OpenPad(e.cdevice.which);
+            break;
+        case SDL_CONTROLLERDEVICEREMOVED:
+            if (pad &&
+                SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(pad)) == e.cdevice.which)
+                ClosePad();
+            break;
+        case SDL_CONTROLLERBUTTONDOWN:
+            if (e.cbutton.button == SDL_CONTROLLER_BUTTON_START ||
+                e.cbutton.button == SDL_CONTROLLER_BUTTON_BACK ||
+                e.cbutton.button == SDL_CONTROLLER_BUTTON_B)
+                Escape();
+            break;
         default:
             break;
     }
+}
+
+void DesktopApp::Impl::Steer() {
+    // A pointer that holds the touch steers; the keys and the stick wait for it to lift.
+    if (source == Source::Mouse || source == Source::Finger) return;
+    Vector2 direction;
+    if (!ImGui::GetIO().WantCaptureKeyboard && focused) {
+        const Uint8* keys = SDL_GetKeyboardState(nullptr);
+        direction = StickSteer::KeyDirection(keys[SDL_SCANCODE_W] || keys[SDL_SCANCODE_UP],
+                                             keys[SDL_SCANCODE_S] || keys[SDL_SCANCODE_DOWN],
+                                             keys[SDL_SCANCODE_A] || keys[SDL_SCANCODE_LEFT],
+                                             keys[SDL_SCANCODE_D] || keys[SDL_SCANCODE_RIGHT]);
+    }
+    if (pad && direction.Length() == 0) {
+        direction =
+            StickSteer::PadDirection(SDL_GameControllerGetAxis(pad, SDL_CONTROLLER_AXIS_LEFTX),
+                                     SDL_GameControllerGetAxis(pad, SDL_CONTROLLER_AXIS_LEFTY));
+    }
+    const float fullDrag = input->ScreenWidth() * PlayerController::FULL_DEFLECTION_WIDTH;
+    source = stick.Update(*input, direction, fullDrag) ? Source::Stick : Source::None;
+}
+
+void DesktopApp::Impl::Escape() {
+    if (overlay.CloseDropdown()) return;
+    UIManager* ui = UIManager::instance.Get();
+    if (!ui) return;
+    AudioManager::Effect(AudioPlayer::Clip::Click);
+    ui->SettingsOpen(!ui->settingsOpened);
+}
+
+void DesktopApp::Impl::ToggleFullscreen() {
+    const bool full = (SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+    SDL_SetWindowFullscreen(window, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+    UpdateSizes();
+}
+
+void DesktopApp::Impl::OpenPad(int index) {
+    if (!sdlPad || !SDL_IsGameController(index)) return;
+    pad = SDL_GameControllerOpen(index);
+    if (haptics) haptics->SetController(pad);
+}
+
+void DesktopApp::Impl::ClosePad() {
+    if (haptics) haptics->SetController(nullptr);
+    SDL_GameControllerClose(pad);
+    pad = nullptr;
+    // A stick let go by unplugging must not steer on.
+    if (source == Source::Stick) ReleasePointer();
 }
 
 CameraView DesktopApp::Impl::ViewOf(const SceneDrawList& list, Color& clear) const {
@@ -453,6 +551,7 @@ int DesktopApp::Impl::Loop() {
                                            MAX_FRAME_STEP);
         previous = now;
         if (frame == warmup && options.benchmarkFrames > 0) benchmarkStart = Clock::now();
+        if (!fixedSteps) Steer();
         session->Frame(step);
         ++frame;
 
@@ -505,8 +604,14 @@ int DesktopApp::Run(std::function<void(Scene&)> builder, std::function<bool()> l
     auto input = std::make_unique<SdlInput>();
     app.input = input.get();
     app.UpdateSizes();
+    auto audio = std::make_unique<SdlAudio>();
+    app.audio = audio.get();
+    app.overlay.onControlUsed = [] { AudioManager::Effect(AudioPlayer::Clip::Click); };
+    auto haptics = std::make_unique<SdlHaptics>();
+    app.haptics = haptics.get();
+    if (app.pad) app.haptics->SetController(app.pad);
     app.session = std::make_unique<GameSession>(app.options.session, std::move(input),
-                                                std::make_unique<SdlAudio>());
+                                                std::move(audio), std::move(haptics));
     app.session->Start(std::move(builder));
     if (loaded && !loaded()) {
         std::cerr << "outpost: no level to play\n";

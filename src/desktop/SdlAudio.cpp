@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <iostream>
+#include <vector>
 
 namespace outpost {
 
@@ -27,7 +28,16 @@ SdlAudio::SdlAudio() {
         return;
     }
     mixer_ = std::make_unique<SoundMixer>(have.freq);
-    coin_ = mixer_->AddClip(SoundMixer::SynthesizeCoin(have.freq));
+    // In the order of AudioPlayer::Clip.
+    std::vector<float> (*const synths[CLIP_COUNT])(int) = {
+        &SoundMixer::SynthesizeCoin,     &SoundMixer::SynthesizePickUp,
+        &SoundMixer::SynthesizeHandOver, &SoundMixer::SynthesizeLevelUp,
+        &SoundMixer::SynthesizeResearch, &SoundMixer::SynthesizeLaunch,
+        &SoundMixer::SynthesizeClick,
+    };
+    for (int i = 0; i < CLIP_COUNT; ++i)
+        clips_[static_cast<size_t>(i)] = mixer_->AddClip(synths[i](have.freq));
+    ambient_ = mixer_->AddClip(SoundMixer::SynthesizeAmbient(have.freq));
     SDL_PauseAudioDevice(device_, 0);
 }
 
@@ -37,10 +47,35 @@ SdlAudio::~SdlAudio() {
 }
 
 void SdlAudio::Play(Clip clip, float pitch) {
-    if (!device_ || clip != Clip::Coin) return;
+    const int index = static_cast<int>(clip);
+    if (!device_ || index < 0 || index >= CLIP_COUNT) return;
+    const uint32_t now = SDL_GetTicks();
+    uint32_t& last = lastStart_[static_cast<size_t>(index)];
+    if (last != 0 && now - last < RETRIGGER_MS) return;
+    last = now == 0 ? 1 : now;
     SDL_LockAudioDevice(device_);
-    mixer_->Play(coin_, pitch);
+    mixer_->Play(clips_[static_cast<size_t>(index)], pitch);
     SDL_UnlockAudioDevice(device_);
+}
+
+void SdlAudio::SetAmbient(bool playing) {
+    if (!device_ || playing == ambientOn_) return;
+    ambientOn_ = playing;
+    SDL_LockAudioDevice(device_);
+    mixer_->SetLoop(playing ? ambient_ : -1);
+    SDL_UnlockAudioDevice(device_);
+}
+
+void SdlAudio::SetPaused(bool paused) {
+    if (device_) SDL_PauseAudioDevice(device_, paused ? 1 : 0);
+}
+
+size_t SdlAudio::EffectSamples() {
+    if (!device_) return 0;
+    SDL_LockAudioDevice(device_);
+    const size_t n = mixer_->EffectSamples();
+    SDL_UnlockAudioDevice(device_);
+    return n;
 }
 
 void SdlAudio::Callback(void* self, Uint8* stream, int bytes) {

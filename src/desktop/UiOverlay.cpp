@@ -621,13 +621,23 @@ void UiOverlay::PointerUp(Vector2 p) {
     e->PointerUp();
     // The handlers above may have hidden or destroyed it; the click goes only to a live one.
     if (!inside || e->IsDestroyed() || !e->Visible() || !e->interactable) return;
+    bool used = true;
     if (auto* b = dynamic_cast<UiButton*>(e)) {
         b->Click();
     } else if (auto* t = dynamic_cast<UiToggle*>(e)) {
         t->SetIsOn(!t->isOn);
     } else if (auto* d = dynamic_cast<UiDropdown*>(e)) {
         if (!d->options.empty()) open_ = d;
+    } else {
+        used = false;
     }
+    if (used && onControlUsed) onControlUsed();
+}
+
+bool UiOverlay::CloseDropdown() {
+    const bool open = static_cast<bool>(open_.Get());
+    open_.Reset();
+    return open;
 }
 
 void UiOverlay::CancelPointer() {

@@ -19,6 +19,7 @@
 
 #include <imgui.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -69,6 +70,11 @@ public:
     void PointerUp(Vector2 p);
     // Forgets a press without releasing it (the window lost the pointer).
     void CancelPointer();
+    // Closes an open dropdown list; whether one was open.
+    bool CloseDropdown();
+    // Called after a press released over a control acts on it (a click, a switch flipped, a
+    // list opened): the front end's click sound.
+    std::function<void()> onControlUsed;
     bool Captured() const { return captured_; }
     // A screen-space image of the joystick picture was laid out this frame. The picture marks
     // where the content wants a joystick (and the tuning switches it); it is not drawn in

@@ -17,6 +17,7 @@
 #include "platform/Navigation.h"
 #include "platform/Physics.h"
 #include "platform/Services.h"
+#include "presentation/AudioManager.h"
 #include "presentation/CameraController.h"
 #include "workforce/Human.h"
 #include "workforce/HumanLab.h"
@@ -630,6 +631,7 @@ Routine GameManager::RocketLaunch() {
     }
 
     if (SceneObject* smoke = FX_Smoke.Get()) smoke->SetActive(true);
+    AudioManager::Effect(AudioPlayer::Clip::Launch);
 
     t = 0;
     while (t < LIFT_OFF_SECONDS) {

@@ -14,6 +14,7 @@
 #include "logistics/PlayerController.h"
 #include "platform/Input.h"
 #include "platform/Services.h"
+#include "presentation/AudioManager.h"
 #include "presentation/CameraController.h"
 
 namespace outpost {
@@ -152,6 +153,7 @@ void Lab::Fill(int resourceNum) {
     Data_Progress* p = Progress();
     if (!p || p->buildings.empty()) return;
     const int c = ++p->buildings[0];
+    AudioManager::Effect(AudioPlayer::Clip::Research);
 
     // Only the first two backpack items make the backpack bigger.
     if (const GameSettings* gs = GameSettings::instance.Get()) {

@@ -17,6 +17,7 @@
 #include "platform/Physics.h"
 #include "platform/Random.h"
 #include "platform/Services.h"
+#include "presentation/AudioManager.h"
 #include "presentation/CameraController.h"
 #include "workforce/HP_Bar.h"
 
@@ -182,6 +183,7 @@ void Resource::Transfer() {
     RemoveBodyAndBox();
     *carried += 1;
     if (!food) backpack->RESOURCE_COUNT += 1;
+    AudioManager::Effect(AudioPlayer::Clip::PickUp);
 
         // Release the item from whoever held it.
 #if OUTPOST_HAS_CONVEYOR
@@ -475,6 +477,7 @@ void Resource::Arrive(const Receivers& r) {
     linked = linked || static_cast<bool>(carriage);
 #endif
     linked = linked || static_cast<bool>(factoryTo);
+    if (!linked) AudioManager::Effect(AudioPlayer::Clip::HandOver);
     const Data_Progress* progress = Progress();
     if (resourceType != ResourceType::food && !linked && progress && progress->vibro) {
         if (Haptics* haptics = Svc().haptics) haptics->LightPulse();

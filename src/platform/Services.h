@@ -147,12 +147,17 @@ private:
     std::map<std::string, std::string> table_;
 };
 
-// Sound clips, played at a pitch. The headless player records the requests.
+// Sound clips, played at a pitch, and a quiet ambient loop under them. The headless player
+// records the requests.
 class AudioPlayer {
 public:
-    enum class Clip { Coin };
+    // The coin chime, then the game's short effects: an item into the backpack, an item handed
+    // over, a structure built or upgraded, a research finished, the rocket's launch, a button.
+    enum class Clip { Coin, PickUp, HandOver, LevelUp, Research, Launch, Click };
     virtual ~AudioPlayer() = default;
     virtual void Play(Clip clip, float pitch) = 0;
+    // Starts or stops the ambient loop; cheap to call every frame with the same value.
+    virtual void SetAmbient(bool playing) = 0;
 };
 
 class RecordingAudio final : public AudioPlayer {
@@ -162,7 +167,9 @@ public:
         float pitch;
     };
     void Play(Clip clip, float pitch) override { played.push_back({clip, pitch}); }
+    void SetAmbient(bool playing) override { ambient = playing; }
     std::vector<Played> played;
+    bool ambient = false;
 };
 
 // Everything a scene's components may reach besides the scene itself. Not owned.

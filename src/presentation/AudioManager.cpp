@@ -8,10 +8,27 @@ void AudioManager::Wake() {
     if (!instance) instance = this;
 }
 
-void AudioManager::PlayClip(AudioType s, float pitch) {
+bool AudioManager::SoundOn() {
     // Without the progress record the switch cannot be read; silence is the safe side.
     DataManager* dm = DataManager::instance.Get();
-    if (!dm || !dm->data.music) return;
+    return dm && dm->data.music;
+}
+
+void AudioManager::Tick() {
+    if (AudioPlayer* audio = Svc().audio) audio->SetAmbient(SoundOn());
+}
+
+void AudioManager::PlayEffect(AudioPlayer::Clip clip) {
+    if (!SoundOn()) return;
+    if (AudioPlayer* audio = Svc().audio) audio->Play(clip, 1);
+}
+
+void AudioManager::Effect(AudioPlayer::Clip clip) {
+    if (AudioManager* manager = instance.Get()) manager->PlayEffect(clip);
+}
+
+void AudioManager::PlayClip(AudioType s, float pitch) {
+    if (!SoundOn()) return;
 
     SceneObject* source = GetScene().CreateObject(TEMP_OBJECT_NAME);
     SoundClip clip;

@@ -6,7 +6,7 @@
 namespace outpost {
 
 GameSession::GameSession(const SessionOptions& options, std::unique_ptr<Input> input,
-                         std::unique_ptr<AudioPlayer> audio)
+                         std::unique_ptr<AudioPlayer> audio, std::unique_ptr<Haptics> haptics)
     : options_(options) {
     std::string dataDir = DataDirectory(options.dataDir);
     if (options.persistentStore) {
@@ -29,7 +29,10 @@ GameSession::GameSession(const SessionOptions& options, std::unique_ptr<Input> i
     random_ = std::make_unique<Random>(options.seed);
     ads_ = std::make_unique<ScriptedAdPlatform>();
     ads_->cohortLabel = options.cohortLabel;
-    haptics_ = std::make_unique<CountingHaptics>();
+    if (haptics)
+        haptics_ = std::move(haptics);
+    else
+        haptics_ = std::make_unique<CountingHaptics>();
     localisation_ = std::make_unique<Localisation>();
     std::string names = (std::filesystem::path(options.assetsDir) / "localisation.json").string();
     if (!localisation_->LoadFile(names)) {

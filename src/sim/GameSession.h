@@ -31,10 +31,11 @@ struct SessionOptions {
 
 class GameSession {
 public:
-    // `input` and `audio` may be null: scripted input and a recording player are used then.
-    // Throws StoreError when the save store cannot be opened.
+    // `input`, `audio` and `haptics` may be null: scripted input, a recording player and a
+    // pulse counter are used then. Throws StoreError when the save store cannot be opened.
     GameSession(const SessionOptions& options, std::unique_ptr<Input> input = nullptr,
-                std::unique_ptr<AudioPlayer> audio = nullptr);
+                std::unique_ptr<AudioPlayer> audio = nullptr,
+                std::unique_ptr<Haptics> haptics = nullptr);
     ~GameSession();
     GameSession(const GameSession&) = delete;
     GameSession& operator=(const GameSession&) = delete;
@@ -65,7 +66,7 @@ private:
     std::unique_ptr<Random> random_;
     std::unique_ptr<ScriptedAdPlatform> ads_;
     std::unique_ptr<Analytics> analytics_;
-    std::unique_ptr<CountingHaptics> haptics_;
+    std::unique_ptr<Haptics> haptics_;
     std::unique_ptr<Localisation> localisation_;
     std::unique_ptr<AudioPlayer> audio_;
     Services services_;
