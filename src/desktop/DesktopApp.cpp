@@ -23,6 +23,7 @@
 #include "desktop/SdlAudio.h"
 #include "desktop/SdlHaptics.h"
 #include "desktop/SdlInput.h"
+#include "desktop/SiteHint.h"
 #include "desktop/StickSteer.h"
 #include "desktop/UiOverlay.h"
 #include "desktop/WindowIcon.h"
@@ -151,8 +152,6 @@ bool DesktopApp::Impl::Open(std::string& error) {
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_FLAGS, SDL_GL_CONTEXT_FORWARD_COMPATIBLE_FLAG);
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
     SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
-    // The avatar's silhouette marks where it shows.
-    SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 8);
     SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
     SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
     SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
@@ -469,6 +468,10 @@ void DesktopApp::Impl::Render() {
     Vector2 screen{static_cast<float>(windowWidth), static_cast<float>(windowHeight)};
     overlay.Layout(drawList, view, screen);
     ImDrawList* draw = ImGui::GetBackgroundDrawList();
+    // Under the boards and the HUD: the hint points at the site, it does not hide its needs.
+    if (std::optional<Vector3> site = SiteHint::Target(scene))
+        SiteHint::Draw(draw, view, screen.y / view.height, screen, *site,
+                       scene.GetTime().unscaledTime);
     overlay.Draw(draw);
     // The joystick shows where the steering touch went down, while it is held, unless the
     // content has a joystick picture and it is hidden (the tuning switches it off).

@@ -117,6 +117,30 @@ PrimitiveMesh PrimitiveMesh::Build(MeshRenderer::Primitive primitive, Detail det
     return Box();
 }
 
+PrimitiveMesh PrimitiveMesh::Faceted(const PrimitiveMesh& smooth) {
+    PrimitiveMesh out;
+    out.vertices.reserve(smooth.indices.size());
+    out.indices.reserve(smooth.indices.size());
+    for (size_t t = 0; t + 2 < smooth.indices.size(); t += 3) {
+        const MeshVertex* v[3] = {&smooth.vertices[smooth.indices[t]],
+                                  &smooth.vertices[smooth.indices[t + 1]],
+                                  &smooth.vertices[smooth.indices[t + 2]]};
+        Vector3 a{v[0]->px, v[0]->py, v[0]->pz}, b{v[1]->px, v[1]->py, v[1]->pz},
+            c{v[2]->px, v[2]->py, v[2]->pz};
+        Vector3 n = (b - a).Cross(c - a);
+        float length = n.Length();
+        // A triangle squeezed to a line (a pole of a sphere) keeps its smooth normal.
+        n = length > 1e-9f ? n / length : Vector3{v[0]->nx, v[0]->ny, v[0]->nz};
+        for (const MeshVertex* corner : v) {
+            MeshVertex f = *corner;
+            f.nx = n.x, f.ny = n.y, f.nz = n.z;
+            out.indices.push_back(static_cast<uint32_t>(out.vertices.size()));
+            out.vertices.push_back(f);
+        }
+    }
+    return out;
+}
+
 PrimitiveMesh PrimitiveMesh::Box() {
     PrimitiveMesh mesh;
     MeshWriter w(mesh);

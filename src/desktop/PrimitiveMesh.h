@@ -34,6 +34,9 @@ struct PrimitiveMesh {
     static constexpr Detail COARSE{8, 4};
 
     static PrimitiveMesh Build(MeshRenderer::Primitive primitive, Detail detail = FINE);
+    // The same shape cut into separate flat faces: every triangle gets its own three
+    // vertices carrying its plane's normal, so lighting per vertex shades it as one facet.
+    static PrimitiveMesh Faceted(const PrimitiveMesh& smooth);
 
     static PrimitiveMesh Box();
     static PrimitiveMesh Plane();

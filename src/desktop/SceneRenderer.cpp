@@ -9,9 +9,13 @@
 #include "platform/ParticleEffect.h"
 
 namespace outpost {
-
 namespace {
 
+// Lit per vertex: the shapes are cut into flat faces (PrimitiveMesh::Faceted), so each
+// triangle shades as one facet, the low-poly look, for what a software rasteriser pays per
+// vertex rather than per pixel. The sun and the sky hemisphere are balanced so that a face
+// looking straight up shows its material colour exactly: the ground reads as the colour the
+// content gives it (and the screenshot test can find it).
 const char* const MESH_VERTEX = R"(
 layout(location = 0) in vec3 aPosition;
 layout(location = 1) in vec3 aNormal;
@@ -20,41 +24,46 @@ layout(location = 3) in vec4 aColour;
 layout(location = 4) in vec3 aStripes;
 layout(location = 5) in float aHaze;
 uniform mat4 uViewProjection;
-out vec3 vWorld;
-out vec3 vNormal;
+uniform vec3 uLight;
+uniform vec3 uBounce;
+uniform float uGroundY;
+uniform float uNearer;
+out vec3 vShade;
+out float vHeight;
 out vec2 vUv;
 out vec4 vColour;
 out vec3 vStripes;
 out float vHaze;
 void main() {
-    vWorld = aPosition;
-    vNormal = aNormal;
+    vec3 n = normalize(aNormal);
+    float diffuse = max(dot(n, uLight), 0.0) / uLight.y;
+    float up = 0.5 + 0.5 * n.y;
+    // Sky light is a little cool, the sun a little warm; straight up they sum to white.
+    vec3 sky = mix(uBounce, vec3(0.92, 0.97, 1.08), up);
+    vShade = min(sky * (0.42 + 0.18 * up) + vec3(1.12, 1.045, 0.88) * 0.40 * diffuse, vec3(1.15));
+    // Only walls take the contact shade; floors and roofs keep their colour.
+    vHeight = n.y < 0.7 && aPosition.y > uGroundY - 0.05 ? aPosition.y - uGroundY : 100.0;
     vUv = aUv;
     vColour = aColour;
     vStripes = aStripes;
     vHaze = aHaze;
     gl_Position = uViewProjection * vec4(aPosition, 1.0);
+    // The avatar's silhouette pass draws it this much nearer, so that it shows only through
+    // what stands clearly in front of it, never through its own parts.
+    gl_Position.z -= uNearer * gl_Position.w;
 }
 )";
 
-// Faceted: each triangle is lit by its own plane's normal (turned to the side the mesh's
-// normal faces), which gives the low-poly look to round shapes too. The sun and the sky
-// hemisphere are balanced so that a face looking straight up shows its material colour
-// exactly: the ground reads as the colour the content gives it (and the screenshot test can
-// find it). Walls darken toward their foot, a contact shade where they meet the ground.
+// Walls darken toward their foot, a contact shade where they meet the ground; the far
+// surroundings fade into the haze, the colour the frame is cleared to.
 const char* const MESH_FRAGMENT = R"(
-in vec3 vWorld;
-in vec3 vNormal;
+in vec3 vShade;
+in float vHeight;
 in vec2 vUv;
 in vec4 vColour;
 in vec3 vStripes;
 in float vHaze;
-uniform vec3 uLight;
-uniform float uGroundY;
 uniform vec3 uHorizon;
-uniform vec3 uZenith;
-uniform vec3 uBounce;
-uniform vec2 uViewport;
 uniform vec4 uFlat;
 out vec4 fragColour;
 void main() {
@@ -62,19 +71,6 @@ void main() {
         fragColour = uFlat;
         return;
     }
-    vec3 smoothNormal = normalize(vNormal);
-    vec3 n = cross(dFdx(vWorld), dFdy(vWorld));
-    float len = length(n);
-    n = len > 1e-8 ? n / len : smoothNormal;
-    if (dot(n, smoothNormal) < 0.0) n = -n;
-    float diffuse = max(dot(n, uLight), 0.0) / uLight.y;
-    float up = 0.5 + 0.5 * n.y;
-    // Sky light is a little cool, the sun a little warm; straight up they sum to white.
-    vec3 sky = mix(uBounce, vec3(0.92, 0.97, 1.08), up);
-    vec3 shade = min(sky * (0.42 + 0.18 * up) + vec3(1.12, 1.045, 0.88) * 0.40 * diffuse,
-                     vec3(1.15));
-    float h = vWorld.y - uGroundY;
-    if (h > -0.05 && n.y < 0.7) shade *= mix(0.68, 1.0, smoothstep(0.0, 0.9, h));
     vec3 colour = vColour.rgb;
     if (vStripes.z > 0.5) {
         // Diagonal bands move whichever way the game scrolls the offset.
@@ -83,12 +79,42 @@ void main() {
         float band = smoothstep(0.5 - w, 0.5 + w, k) * (1.0 - smoothstep(1.0 - w, 1.0, k));
         colour *= mix(1.0, 0.62, band);
     }
-    vec3 lit = colour * shade;
-    if (vHaze > 0.0) {
-        float t = smoothstep(0.15, 1.05, gl_FragCoord.y / uViewport.y);
-        lit = mix(lit, mix(uHorizon, uZenith, t), clamp(vHaze, 0.0, 1.0));
-    }
+    vec3 lit = colour * vShade;
+    lit *= 0.68 + 0.32 * clamp(vHeight * 1.111, 0.0, 1.0);
+    if (vHaze > 0.0) lit = mix(lit, uHorizon, clamp(vHaze, 0.0, 1.0));
     fragColour = vec4(lit, vColour.a);
+}
+)";
+
+// The surroundings: the same light, the haze worked out per vertex and the colour only
+// interpolated across: cheap for the software rasteriser, and a fade down the cliffs' height
+// is all the haze needs to be.
+const char* const TERRAIN_VERTEX = R"(
+layout(location = 0) in vec3 aPosition;
+layout(location = 1) in vec3 aNormal;
+layout(location = 3) in vec4 aColour;
+layout(location = 5) in float aHaze;
+uniform mat4 uViewProjection;
+uniform vec3 uLight;
+uniform vec3 uBounce;
+uniform vec3 uHorizon;
+out vec3 vColour;
+void main() {
+    vec3 n = normalize(aNormal);
+    float diffuse = max(dot(n, uLight), 0.0) / uLight.y;
+    float up = 0.5 + 0.5 * n.y;
+    vec3 sky = mix(uBounce, vec3(0.92, 0.97, 1.08), up);
+    vec3 shade = min(sky * (0.42 + 0.18 * up) + vec3(1.12, 1.045, 0.88) * 0.40 * diffuse, vec3(1.15));
+    gl_Position = uViewProjection * vec4(aPosition, 1.0);
+    vColour = mix(aColour.rgb * shade, uHorizon, clamp(aHaze, 0.0, 1.0));
+}
+)";
+
+const char* const TERRAIN_FRAGMENT = R"(
+in vec3 vColour;
+out vec4 fragColour;
+void main() {
+    fragColour = vec4(vColour, 1.0);
 }
 )";
 
@@ -189,20 +215,25 @@ SceneRenderer::~SceneRenderer() {
 bool SceneRenderer::Init(std::string& error) {
     if (!meshProgram_.Build(MESH_VERTEX, MESH_FRAGMENT, error)) return false;
     if (!boardProgram_.Build(BOARD_VERTEX, BOARD_FRAGMENT, error)) return false;
+    if (!terrainProgram_.Build(TERRAIN_VERTEX, TERRAIN_FRAGMENT, error)) return false;
+    terrainViewProjection_ = terrainProgram_.Uniform("uViewProjection");
+    terrainLight_ = terrainProgram_.Uniform("uLight");
+    terrainBounce_ = terrainProgram_.Uniform("uBounce");
+    terrainHorizon_ = terrainProgram_.Uniform("uHorizon");
+
     meshViewProjection_ = meshProgram_.Uniform("uViewProjection");
     meshLight_ = meshProgram_.Uniform("uLight");
     boardViewProjection_ = boardProgram_.Uniform("uViewProjection");
     meshGround_ = meshProgram_.Uniform("uGroundY");
     meshHorizon_ = meshProgram_.Uniform("uHorizon");
-    meshZenith_ = meshProgram_.Uniform("uZenith");
+    meshNearer_ = meshProgram_.Uniform("uNearer");
     meshBounce_ = meshProgram_.Uniform("uBounce");
-    meshViewport_ = meshProgram_.Uniform("uViewport");
     meshFlat_ = meshProgram_.Uniform("uFlat");
 
     for (int p = 0; p < 6; ++p) {
         auto primitive = static_cast<MeshRenderer::Primitive>(p);
-        fine_[p] = PrimitiveMesh::Build(primitive, PrimitiveMesh::FINE);
-        coarse_[p] = PrimitiveMesh::Build(primitive, PrimitiveMesh::COARSE);
+        fine_[p] = PrimitiveMesh::Faceted(PrimitiveMesh::Build(primitive, PrimitiveMesh::FINE));
+        coarse_[p] = PrimitiveMesh::Faceted(PrimitiveMesh::Build(primitive, PrimitiveMesh::COARSE));
     }
 
     for (Stream* s : {&opaqueStream_, &transparentStream_, &terrainStream_, &avatarStream_}) {
@@ -280,9 +311,7 @@ void SceneRenderer::AppendShape(Batch& batch, const PrimitiveMesh& mesh, const M
 SceneRenderer::Palette SceneRenderer::PaletteFor(Color g) {
     Palette p;
     p.rock = Mix(Times(g, 0.62f), Color{0.36f, 0.30f, 0.26f, 1}, 0.25f);
-    p.lowland = Mix(Times(g, 0.85f), p.rock, 0.3f);
-    p.horizon = Mix(g, Color{0.80f, 0.85f, 0.93f, 1}, 0.7f);
-    p.zenith = Mix(Times(g, 0.6f), Color{0.22f, 0.32f, 0.52f, 1}, 0.6f);
+    p.horizon = Mix(Times(g, 0.9f), Color{0.62f, 0.68f, 0.78f, 1}, 0.6f);
     p.bounce = Mix(g, Color{0.55f, 0.55f, 0.6f, 1}, 0.5f);
     return p;
 }
@@ -358,34 +387,20 @@ void SceneRenderer::BuildTerrain(const Matrix4& ground, Color colour) {
             quad(point(u0, reach, ledge), point(u1, reach, ledge), point(u1, o, ledge),
                  point(u0, o, ledge), {0, 1, 0}, Times(rock, 1.08f), 0, 0, 0, 0);
             quad(point(u0, o, ledge), point(u1, o, ledge), point(u1, o, foot), point(u0, o, foot),
-                 outward, rock, 0, 0, 0.12f, 0.12f);
+                 outward, rock, 0, 0, 1, 1);
             quad(point(u0, reach, ledge), point(u0, o, ledge), point(u0, o, foot),
-                 point(u0, reach, foot), -tangent, rock, 0, 0, 0.12f, 0.12f);
+                 point(u0, reach, foot), -tangent, rock, 0, 0, 1, 1);
             quad(point(u1, reach, ledge), point(u1, o, ledge), point(u1, o, foot),
-                 point(u1, reach, foot), tangent, rock, 0, 0, 0.12f, 0.12f);
+                 point(u1, reach, foot), tangent, rock, 0, 0, 1, 1);
             // The slab's own edge above the ledge, in the ground's colour darkened.
             quad(point(u0, reach, top), point(u1, reach, top), point(u1, reach, ledge),
                  point(u0, reach, ledge), outward, Times(colour, 0.8f), 0, 0, 0, 0);
         }
     }
 
-    // The lowland: rings around the plateau, fading into the haze with distance.
+    // No plain is drawn below: the frame is cleared to the haze, which the cliffs' feet and
+    // the boulders fade into, so the plateau stands over a misty lowland for no fill at all.
     const float low = top - LOWLAND_DEPTH;
-    const float rings[] = {0, 4, 16, 40, 400};
-    const float hazes[] = {0.18f, 0.3f, 0.65f, 0.95f, 1.0f};
-    for (int r = 0; r + 1 < 5; ++r) {
-        const float a = rings[r], b = rings[r + 1];
-        const Vector3 i0 = at(-hx - a, -hz - a, low), i1 = at(hx + a, -hz - a, low);
-        const Vector3 i2 = at(hx + a, hz + a, low), i3 = at(-hx - a, hz + a, low);
-        const Vector3 o0 = at(-hx - b, -hz - b, low), o1 = at(hx + b, -hz - b, low);
-        const Vector3 o2 = at(hx + b, hz + b, low), o3 = at(-hx - b, hz + b, low);
-        const float hi = hazes[r], ho = hazes[r + 1];
-        const Color col = palette.lowland;
-        quad(i0, i1, o1, o0, {0, 1, 0}, col, hi, hi, ho, ho);
-        quad(i1, i2, o2, o1, {0, 1, 0}, col, hi, hi, ho, ho);
-        quad(i2, i3, o3, o2, {0, 1, 0}, col, hi, hi, ho, ho);
-        quad(i3, i0, o0, o3, {0, 1, 0}, col, hi, hi, ho, ho);
-    }
 
     // Boulders and mesas on the plain, thinning out with distance.
     constexpr int BOULDERS = 40;
@@ -408,7 +423,7 @@ void SceneRenderer::BuildTerrain(const Matrix4& ground, Color colour) {
         Matrix4 model = Matrix4::TRS(
             p, Quaternion::Euler({random.Range(-8, 8), random.Range(0, 360), random.Range(-8, 8)}),
             {size, height, size * random.Range(0.7f, 1.2f)});
-        const float haze = std::min(0.18f + distance / 28, 0.9f);
+        const float haze = std::min(0.4f + distance / 22, 0.95f);
         const PrimitiveMesh& shape =
             mesa ? coarse_[static_cast<int>(MeshRenderer::Primitive::Cylinder)]
                  : coarse_[static_cast<int>(MeshRenderer::Primitive::Sphere)];
@@ -431,7 +446,9 @@ void SceneRenderer::ContactShadow(const MeshRenderer& r, const Matrix4& model) {
     if (std::fabs(z.y) >= std::fabs(y.y) && std::fabs(z.y) > std::fabs(x.y)) v = y;
     u.y = 0, v.y = 0;
     const float area = 4 * std::fabs(u.x * v.z - u.z * v.x);
-    if (area < 0.01f || area > 300) return;
+    // Small things (items, parts of a machine) get no shadow of their own: too little to see
+    // for the fill they would cost.
+    if (area < 0.3f || area > 150) return;
     // A little larger than the foot and pushed away from the sun, more for taller things.
     const float height = std::min(2 * halfHeight, 4.0f);
     Vector3 away{-LIGHT_DIRECTION.x, 0, -LIGHT_DIRECTION.z};
@@ -592,8 +609,7 @@ void SceneRenderer::Draw(const SceneDrawList& list, const CameraView& view, Colo
     glClearColor(clear.r, clear.g, clear.b, 1);
     if (groundColour_) glClearColor(palette.horizon.r, palette.horizon.g, palette.horizon.b, 1);
     glClearDepth(1);
-    glClearStencil(0);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LEQUAL);
     glDepthMask(GL_TRUE);
@@ -608,11 +624,15 @@ void SceneRenderer::Draw(const SceneDrawList& list, const CameraView& view, Colo
     glUniform3f(meshLight_, light.x, light.y, light.z);
     glUniform1f(meshGround_, groundHeight_);
     glUniform3f(meshHorizon_, palette.horizon.r, palette.horizon.g, palette.horizon.b);
-    glUniform3f(meshZenith_, palette.zenith.r, palette.zenith.g, palette.zenith.b);
+    glUniform1f(meshNearer_, 0);
     glUniform3f(meshBounce_, palette.bounce.r, palette.bounce.g, palette.bounce.b);
-    glUniform2f(meshViewport_, view.width, view.height);
     glUniform4f(meshFlat_, 0, 0, 0, 0);
     if (groundRenderer_ && !terrain_.indices.empty()) {
+        terrainProgram_.Use();
+        glUniformMatrix4fv(terrainViewProjection_, 1, GL_FALSE, view.viewProjection.m);
+        glUniform3f(terrainLight_, light.x, light.y, light.z);
+        glUniform3f(terrainBounce_, palette.bounce.r, palette.bounce.g, palette.bounce.b);
+        glUniform3f(terrainHorizon_, palette.horizon.r, palette.horizon.g, palette.horizon.b);
         if (!terrainUploaded_) {
             // Drawn every frame from the same store; uploaded only when the ground changes.
             glBindVertexArray(terrainStream_.vao);
@@ -628,6 +648,7 @@ void SceneRenderer::Draw(const SceneDrawList& list, const CameraView& view, Colo
         glBindVertexArray(terrainStream_.vao);
         glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(terrain_.indices.size()), GL_UNSIGNED_INT,
                        nullptr);
+        meshProgram_.Use();
     }
     if (!opaque_.indices.empty()) {
         Upload(opaqueStream_, opaque_.vertices.data(), opaque_.vertices.size() * sizeof(Vertex),
@@ -637,28 +658,19 @@ void SceneRenderer::Draw(const SceneDrawList& list, const CameraView& view, Colo
     }
 
     if (!avatar_.indices.empty()) {
-        // The avatar again: first marking where it shows (its own depth, unchanged), then
-        // a flat silhouette wherever something in front hides it, but never over itself.
+        // The avatar again, flat and a little nearer, wherever something in front hides it.
         Upload(avatarStream_, avatar_.vertices.data(), avatar_.vertices.size() * sizeof(Vertex),
                avatar_.indices);
-        const GLsizei count = static_cast<GLsizei>(avatar_.indices.size());
-        glEnable(GL_STENCIL_TEST);
-        glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
         glDepthMask(GL_FALSE);
-        glDepthFunc(GL_EQUAL);
-        glStencilFunc(GL_ALWAYS, 1, 0xFF);
-        glStencilOp(GL_KEEP, GL_KEEP, GL_REPLACE);
-        glDrawElements(GL_TRIANGLES, count, GL_UNSIGNED_INT, nullptr);
-        glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
         glDepthFunc(GL_GREATER);
-        glStencilFunc(GL_NOTEQUAL, 1, 0xFF);
-        glStencilOp(GL_KEEP, GL_KEEP, GL_REPLACE);
         glEnable(GL_BLEND);
         glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+        glUniform1f(meshNearer_, AVATAR_SILHOUETTE_NEARER / (view.farClip - view.nearClip) * 2);
         glUniform4f(meshFlat_, 1.0f, 0.86f, 0.45f, 0.55f);
-        glDrawElements(GL_TRIANGLES, count, GL_UNSIGNED_INT, nullptr);
+        glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(avatar_.indices.size()), GL_UNSIGNED_INT,
+                       nullptr);
         glUniform4f(meshFlat_, 0, 0, 0, 0);
-        glDisable(GL_STENCIL_TEST);
+        glUniform1f(meshNearer_, 0);
         glDepthFunc(GL_LEQUAL);
     }
 

@@ -7,7 +7,7 @@
 //
 // The look: faceted low-poly shading from one sun and a sky/ground hemisphere, darkening
 // where walls meet the ground, and the level's ground slab standing as a plateau with rocky
-// cliffs over a lowland that fades into the sky's haze. Every colour of the surroundings is
+// cliffs and boulders fading into the haze below. Every colour of the surroundings is
 // drawn from the ground's material colour (see Palette), so a planet's ground colour carries
 // into its whole picture. The avatar shows as a silhouette wherever something hides it.
 //
@@ -48,16 +48,17 @@ public:
     // The colours of a planet's surroundings, all derived from its ground colour.
     struct Palette {
         Color rock;     // cliffs and boulders
-        Color lowland;  // the plain below the plateau, near it
-        Color horizon;  // the haze at the bottom of the screen
-        Color zenith;   // ...and at the top
+        Color horizon;  // the haze the surroundings fade into, and the sky behind them
         Color bounce;   // light thrown up by the ground onto faces that look down
     };
     static Palette PaletteFor(Color ground);
-    // The plateau's cliffs reach this far below the ground's top; the lowland lies just above
-    // their foot.
+    // The plateau's cliffs reach this far below the ground's top, fading into the haze on
+    // the way down; the boulders rest on the misty plain just above their foot.
     static constexpr float CLIFF_DEPTH = 4.2f;
     static constexpr float LOWLAND_DEPTH = 3.6f;
+    // The avatar's silhouette shows through what stands more than this (world units, along
+    // the view) in front of it: a backpack stack or a building, not its own arms and head.
+    static constexpr float AVATAR_SILHOUETTE_NEARER = 0.6f;
 
     SceneRenderer() = default;
     ~SceneRenderer();
@@ -115,7 +116,7 @@ private:
     void Append(Batch& batch, const MeshRenderer& renderer, const Matrix4& model, bool coarse);
     void AppendShape(Batch& batch, const PrimitiveMesh& mesh, const Matrix4& model, Color c,
                      float haze, bool stripes = false, Vector2 offset = {});
-    // The cliffs, the lowland and its boulders around the ground slab `ground` (its model
+    // The cliffs and the boulders below them around the ground slab `ground` (its model
     // matrix, unit box), rebuilt only when the ground moves or changes colour.
     void BuildTerrain(const Matrix4& ground, Color colour);
     // A soft shadow on the ground under an opaque renderer standing on it.
@@ -126,10 +127,11 @@ private:
     static void Upload(const Stream& stream, const void* vertices, size_t vertexBytes,
                        const std::vector<uint32_t>& indices);
 
-    ShaderProgram meshProgram_, boardProgram_;
+    ShaderProgram meshProgram_, boardProgram_, terrainProgram_;
+    GLint terrainViewProjection_ = -1, terrainLight_ = -1, terrainBounce_ = -1,
+          terrainHorizon_ = -1;
     GLint meshViewProjection_ = -1, meshLight_ = -1, boardViewProjection_ = -1;
-    GLint meshGround_ = -1, meshHorizon_ = -1, meshZenith_ = -1, meshBounce_ = -1,
-          meshViewport_ = -1, meshFlat_ = -1;
+    GLint meshGround_ = -1, meshHorizon_ = -1, meshNearer_ = -1, meshBounce_ = -1, meshFlat_ = -1;
     // Cut once, for both levels of detail.
     std::array<PrimitiveMesh, 6> fine_, coarse_;
     Stream opaqueStream_, transparentStream_, boardStream_, terrainStream_, avatarStream_;
