@@ -99,11 +99,18 @@ void UiOverlay::Layout(const SceneDrawList& list, const CameraView& view, Vector
 
     for (Component* c : list.worldLayer) {
         SceneObject& o = c->Object();
-        Vector3 s = view.WorldToScreen(o.Position());
+        const SceneObject& group = GroupRoot(o);
+        Vector3 s = view.WorldToScreen(group.Position());
         if (s.z < view.nearClip || s.z > view.farClip) continue;
-        Vector2 centre{s.x * toWindow, s.y * toWindow};
-        Vector3 scale = o.LossyScale();
         float pixelsPerUnit = view.PixelsPerUnit() * toWindow;
+        // A panel faces the camera as a whole: its pictures keep their places on it, in its
+        // own units, rather than each being projected (which would squeeze a column of rows
+        // seen from above until they overlap).
+        Vector3 local = group.InverseTransformPoint(o.Position());
+        Vector3 groupScale = group.LossyScale();
+        Vector2 centre{s.x * toWindow + local.x * groupScale.x * pixelsPerUnit,
+                       s.y * toWindow + local.y * groupScale.y * pixelsPerUnit};
+        Vector3 scale = o.LossyScale();
         Placed p{c, nullptr, {}, 0, 0, 0, 0, c};
         p.anchor = centre;
         if (auto* e = dynamic_cast<UiElement*>(c)) {
@@ -129,9 +136,8 @@ void UiOverlay::Layout(const SceneDrawList& list, const CameraView& view, Vector
         if (centre.x < -reach || centre.x > screen_.x + reach || centre.y < -reach ||
             centre.y > screen_.y + reach)
             continue;
-        const SceneObject& group = GroupRoot(o);
         p.depth = view.Depth(group.Position());
-        p.layer = group.InverseTransformPoint(o.Position()).z;
+        p.layer = local.z;
         p.group = &group;
         Vector3 foot = view.WorldToScreen(group.Position());
         p.anchor = {foot.x * toWindow, foot.y * toWindow};
@@ -299,7 +305,8 @@ void UiOverlay::ArrangeBoards() {
         p.scale *= k;
     }
 
-    // Rows: a number goes right of the icon beside it, and shrinks to stay on its plate.
+    // Rows: a number goes right of the icon beside it; a plate too narrow for its longest
+    // number widens, both ways, to hold it.
     for (Placed& p : placed_) {
         TextLabel* label = labelOf(p);
         if (!label) continue;
@@ -315,11 +322,12 @@ void UiOverlay::ArrangeBoards() {
         }
         if (!icon) continue;
         const float gap = 0.25f * icon->rect.height;
-        const float left = icon->rect.x + icon->rect.width + gap;
-        const float middle = icon->rect.y + icon->rect.height / 2;
+        p.rect.x = icon->rect.x + icon->rect.width + gap;
+        p.rect.y = icon->rect.y + icon->rect.height / 2 - p.rect.height / 2;
+        p.leftAligned = true;
         // The plate the row lies on: the largest plate of the board under the icon.
-        const Placed* plate = nullptr;
-        for (const Placed& q : placed_) {
+        Placed* plate = nullptr;
+        for (Placed& q : placed_) {
             if (q.group != p.group || glyphOf(q) != IconPainter::Glyph::Plate ||
                 !dynamic_cast<SpriteRenderer*>(q.component) ||
                 !q.rect.Contains(icon->rect.Center()))
@@ -327,18 +335,26 @@ void UiOverlay::ArrangeBoards() {
             if (!plate || q.rect.width * q.rect.height > plate->rect.width * plate->rect.height)
                 plate = &q;
         }
-        if (plate) {
-            const float right = plate->rect.x + plate->rect.width - gap;
-            if (left + p.rect.width > right && p.rect.width > 0) {
-                const float k = std::max((right - left) / p.rect.width, 0.5f);
-                p.textPixels *= k;
-                p.rect.width *= k;
-                p.rect.height *= k;
-            }
+        if (!plate) continue;
+        const float centre = plate->rect.x + plate->rect.width / 2;
+        const float reach = std::max({p.rect.x + p.rect.width + gap - centre,
+                                      centre - (icon->rect.x - gap), plate->rect.width / 2});
+        plate->rect.x = centre - reach;
+        plate->rect.width = 2 * reach;
+    }
+    // Plates stacked on one board (a second plate over the first) take the widest width.
+    for (Placed& p : placed_) {
+        if (glyphOf(p) != IconPainter::Glyph::Plate || !dynamic_cast<SpriteRenderer*>(p.component))
+            continue;
+        for (const Placed& q : placed_) {
+            if (&q == &p || q.group != p.group || glyphOf(q) != IconPainter::Glyph::Plate ||
+                !dynamic_cast<SpriteRenderer*>(q.component) || q.rect.width <= p.rect.width ||
+                !Overlap(p.rect, q.rect))
+                continue;
+            const float centre = p.rect.x + p.rect.width / 2;
+            p.rect.x = centre - q.rect.width / 2;
+            p.rect.width = q.rect.width;
         }
-        p.rect.x = left;
-        p.rect.y = middle - p.rect.height / 2;
-        p.leftAligned = true;
     }
 
     // Warning signs never sit on another board: one that would is lifted clear above it.

@@ -106,6 +106,23 @@ TEST(PrimitiveMeshShapes, BoxIsFlatShadedAndSphereSmooth) {
     }
 }
 
+TEST_P(PrimitiveMeshTest, TheFacetedCutKeepsTheShapeWithOneNormalPerTriangle) {
+    const PrimitiveMesh smooth = PrimitiveMesh::Build(GetParam().primitive);
+    const PrimitiveMesh faceted = PrimitiveMesh::Faceted(smooth);
+    Check(faceted);
+    ASSERT_EQ(faceted.indices.size(), smooth.indices.size());
+    for (size_t t = 0; t < faceted.indices.size(); t += 3) {
+        const MeshVertex& a = faceted.vertices[faceted.indices[t]];
+        const MeshVertex& b = faceted.vertices[faceted.indices[t + 1]];
+        const MeshVertex& d = faceted.vertices[faceted.indices[t + 2]];
+        // The same plane normal at the three corners, square to the triangle's edges.
+        EXPECT_NEAR(Normal(a).Dot(Normal(b)), 1, 1e-5) << GetParam().name << " triangle " << t / 3;
+        EXPECT_NEAR(Normal(a).Dot(Normal(d)), 1, 1e-5) << GetParam().name << " triangle " << t / 3;
+        EXPECT_NEAR(Normal(a).Dot((Pos(b) - Pos(a)).Normalized()), 0, 1e-4);
+        EXPECT_NEAR(Normal(a).Dot((Pos(d) - Pos(a)).Normalized()), 0, 1e-4);
+    }
+}
+
 TEST(PrimitiveMeshShapes, CapsuleNormalsComeRoundAtTwiceTheHeight) {
     // Stretched to (1, 2, 1) as the renderer does (normal = model * n / scale^2), the capsule
     // is a true capsule: its normals point away from its axis segment.
