@@ -86,7 +86,7 @@ public:
     // side, never below MIN_BOARD_TEXT_PIXELS, and by at most MAX_BOARD_MAGNIFY.
     static constexpr float MIN_BOARD_TEXT_SHARE = 0.026f;
     static constexpr float MIN_BOARD_TEXT_PIXELS = 14;
-    static constexpr float MAX_BOARD_MAGNIFY = 2.4f;
+    static constexpr float MAX_BOARD_MAGNIFY = 3.2f;
 
     // Where an element was placed in the last layout (false when it is not shown).
     bool RectOf(const UiElement* element, UiRect& rect) const;
