@@ -108,7 +108,9 @@ void Greenhouse::Upgraded() {
 
 void Greenhouse::Tick() {
     const int cap = Cap();
-    const float dt = GetScene().GetTime().deltaTime;
+    // A bigger greenhouse also grows faster, so the crop keeps up with the workers a later
+    // planet has; a first-level greenhouse grows at the base rate.
+    const float dt = GetScene().GetTime().deltaTime * static_cast<float>(std::max(cap, 1));
     for (int i = 0; i < static_cast<int>(grassFloatList.size()); ++i) {
         if (TomatoCount(i) >= cap) continue;
         float& progress = grassFloatList[static_cast<size_t>(i)];

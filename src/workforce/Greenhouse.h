@@ -25,7 +25,8 @@ public:
     static constexpr int PLANT_COUNT = 8;
     // Tomatoes per plant never exceed this, whatever the level.
     static constexpr int MAX_TOMATOES_PER_PLANT = 5;
-    // Growth progress per second of game time; a plant ripens after twice its drawn time.
+    // Growth progress per second of game time and greenhouse level; at level 1 a plant ripens
+    // after twice its drawn time.
     static constexpr float GROWTH_RATE = 0.5f;
     // Size of a tomato hanging on its plant, relative to the template.
     static constexpr float TOMATO_SCALE = 1.3f;

@@ -99,6 +99,9 @@ protected:
                                 nav->acceleration = 40;
                                 root.AddComponent<Animator>();
                                 root.AddComponent<BoxTrigger>()->size = {1, 2, 1};
+                                auto* body = root.AddComponent<PhysicsBody>();
+                                body->isKinematic = true;
+                                body->useGravity = false;
                                 for (int i = 0; i < 3; ++i)
                                     s.CreateObject("part", &root);
                                 s.CreateObject("rack", &root);
