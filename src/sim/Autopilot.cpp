@@ -315,7 +315,8 @@ bool Autopilot::SiteOpen(const Building& site) const {
 Building* Autopilot::FoodFirst() const {
     GameManager* gm = GameManager::instance.Get();
     const Data_Progress* p = Progress();
-    if (!gm || !p || At(p->buildings, static_cast<int>(BuildingType::greenhouse)) > 0) return nullptr;
+    if (!gm || !p || At(p->buildings, static_cast<int>(BuildingType::greenhouse)) > 0)
+        return nullptr;
     const bool working = std::any_of(gm->HumanList.begin(), gm->HumanList.end(),
                                      [](const Ref<Human>& h) { return Live(h) != nullptr; });
     if (!working) return nullptr;
@@ -326,12 +327,12 @@ Building* Autopilot::FoodFirst() const {
         const std::vector<int> need = SiteNeed(*site);
         for (int k = 0; k < static_cast<int>(need.size()); ++k) {
             if (need[k] <= 0) continue;
-            const bool made = std::any_of(gm->Factories.begin(), gm->Factories.end(),
-                                          [k](const Ref<Factory>& f) {
-                                              const Factory* factory = Live(f);
-                                              return factory && factory->Level() > 0 &&
-                                                     static_cast<int>(factory->resourceType) == k;
-                                          });
+            const bool made =
+                std::any_of(gm->Factories.begin(), gm->Factories.end(), [k](const Ref<Factory>& f) {
+                    const Factory* factory = Live(f);
+                    return factory && factory->Level() > 0 &&
+                           static_cast<int>(factory->resourceType) == k;
+                });
             if (!made) return nullptr;
         }
         return site;
@@ -627,9 +628,12 @@ Autopilot::Task Autopilot::Choose(const Carry& carry) {
             }
         }
     }
-    // 3. Sites that take something carried.
+    // 3. Sites that take something carried; the greenhouse first while workers wait for it.
     if (best.kind == TaskKind::None) {
+        Building* focus = FoodFirst();
+        if (focus && !AnyOverlap(carry.carried, SiteNeed(*focus))) focus = nullptr;
         for (Building* site : Sites()) {
+            if (focus && site != focus) continue;
             if (!SiteOpen(*site) || !AnyOverlap(carry.carried, SiteNeed(*site))) continue;
             BoxTrigger* box = site->Object().GetComponent<BoxTrigger>();
             Vector3 lo, hi;

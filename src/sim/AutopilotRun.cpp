@@ -65,8 +65,8 @@ struct HungerTally {
 };
 
 std::ostream& operator<<(std::ostream& o, const HungerTally& t) {
-    return o << std::fixed << std::setprecision(1) << t.Share() << " % of "
-             << std::setprecision(0) << t.working << " worker-seconds sat hungry";
+    return o << std::fixed << std::setprecision(1) << t.Share() << " % of " << std::setprecision(0)
+             << t.working << " worker-seconds sat hungry";
 }
 
 }  // namespace
@@ -167,8 +167,8 @@ int RunAutopilot(const AutopilotOptions& options, std::ostream& out, std::ostrea
     out << "autopilot: " << done << (done == 1 ? " planet" : " planets") << " in ";
     line(out, played, wall);
     out << " (" << std::setprecision(0) << (wall > 0 ? played / wall : 0) << "x), "
-        << pilot.ItemsDelivered() << " items delivered, " << hunger << "; now on "
-        << PlanetText() << "\n";
+        << pilot.ItemsDelivered() << " items delivered, " << hunger << "; now on " << PlanetText()
+        << "\n";
     return 0;
 }
 

@@ -192,7 +192,8 @@ void Courier::MinusFood() {
         SceneObject* place =
             lastBox ? lastBox->Child(static_cast<size_t>(*n % TOMATOES_PER_BOX)) : nullptr;
         const Vector3 from = place ? place->Position() : Object().Position();
-        SceneObject* tomato = GetScene().Instantiate(*gm->TomatoPrefab, from, Quaternion::Identity());
+        SceneObject* tomato =
+            GetScene().Instantiate(*gm->TomatoPrefab, from, Quaternion::Identity());
         tomato->SetLocalScale(Vector3::One() * THROWN_TOMATO_SCALE);
         if (SphereTrigger* sphere = tomato->GetComponent<SphereTrigger>())
             GetScene().Destroy(sphere);

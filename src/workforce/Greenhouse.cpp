@@ -34,9 +34,8 @@ int Greenhouse::TomatoCount(int num) const {
     const auto& plant = tomatoList[static_cast<size_t>(num)];
     // A tomato destroyed without going through the pick-up is no longer on the plant.
     return static_cast<int>(
-        std::count_if(plant.begin(), plant.end(), [](const Ref<SceneObject>& t) {
-            return t && !t->IsDestroyed();
-        }));
+        std::count_if(plant.begin(), plant.end(),
+                      [](const Ref<SceneObject>& t) { return t && !t->IsDestroyed(); }));
 }
 
 float Greenhouse::DrawGrowTime() {
@@ -65,7 +64,8 @@ void Greenhouse::Start() {
         for (int j = 0; j < FIRST_CROP_ATTEMPTS; ++j)
             CreateTomato(j % PLANT_COUNT, false);
     } else if (const Data_Progress* data = Progress()) {
-        const int saved = GREENHOUSE < data->buildingsData.size() ? data->buildingsData[GREENHOUSE] : 0;
+        const int saved =
+            GREENHOUSE < data->buildingsData.size() ? data->buildingsData[GREENHOUSE] : 0;
         // More than the plants can hold is restored up to the caps; the count stays as saved.
         const int attempts = std::min(saved, PLANT_COUNT * MAX_TOMATOES_PER_PLANT);
         for (int j = 0; j < attempts; ++j)

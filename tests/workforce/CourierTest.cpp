@@ -46,8 +46,8 @@ TEST_P(CourierChoiceTest, ChoosesTheHungriestWorkerNoCourierServes) {
     const ChoiceCase& c = GetParam();
     std::vector<Human*> workers;
     for (size_t i = 0; i < c.health.size(); ++i) {
-        Human* w = AddWorkerAt({4.0f * static_cast<float>(i), 0, 6}, c.health[i],
-                               static_cast<int>(i) + 2);
+        Human* w =
+            AddWorkerAt({4.0f * static_cast<float>(i), 0, 6}, c.health[i], static_cast<int>(i) + 2);
         w->busyByBot = c.busy[i];
         workers.push_back(w);
     }
@@ -64,12 +64,11 @@ TEST_P(CourierChoiceTest, ChoosesTheHungriestWorkerNoCourierServes) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, CourierChoiceTest,
-    ::testing::Values(
-        ChoiceCase{"LowestHealthWins", {0.6f, 0.2f, 0.9f}, {false, false, false}, 1},
-        ChoiceCase{"EqualHealthTheLaterOne", {0.5f, 0.5f}, {false, false}, 1},
-        ChoiceCase{"ServedOneIsSkipped", {0.2f, 0.8f}, {true, false}, 1},
-        ChoiceCase{"BarHiddenIsNoCandidate", {1.0f, 2.5f}, {false, false}, -1},
-        ChoiceCase{"AllServed", {0.1f, 0.3f}, {true, true}, -1}),
+    ::testing::Values(ChoiceCase{"LowestHealthWins", {0.6f, 0.2f, 0.9f}, {false, false, false}, 1},
+                      ChoiceCase{"EqualHealthTheLaterOne", {0.5f, 0.5f}, {false, false}, 1},
+                      ChoiceCase{"ServedOneIsSkipped", {0.2f, 0.8f}, {true, false}, 1},
+                      ChoiceCase{"BarHiddenIsNoCandidate", {1.0f, 2.5f}, {false, false}, -1},
+                      ChoiceCase{"AllServed", {0.1f, 0.3f}, {true, true}, -1}),
     [](const auto& p) { return std::string(p.param.name); });
 
 // ---- the loop ----

@@ -24,7 +24,10 @@ protected:
     // greenhouse's inner volume, the others well outside it.
     static std::vector<Vector3> Route(int k) {
         const float dx = static_cast<float>(k);
-        return {{-14 + dx, 0, 0}, {-12 + dx, 0, 2}, {-6 + dx, 0, 3}, {-10 + dx, 0, 10},
+        return {{-14 + dx, 0, 0},
+                {-12 + dx, 0, 2},
+                {-6 + dx, 0, 3},
+                {-10 + dx, 0, 10},
                 {-2 + dx, 0, 0}};
     }
 

@@ -6,8 +6,10 @@
 #include <vector>
 
 #include "FoodScene.h"
+#include "data/AfkController.h"
 #include "level/GameManager.h"
 #include "logistics/Resource.h"
+#include "sim/PlayFixture.h"
 
 namespace outpost::testing {
 namespace {
@@ -96,31 +98,47 @@ TEST_F(GreenhouseTest, SavedCountBeyondTheCapsFillsThePlantsAndStaysAsSaved) {
     EXPECT_EQ(Ripe(), 30);
 }
 
-class GreenhouseGrowthTest : public FoodScene, public ::testing::WithParamInterface<int> {};
+struct GrowthCase {
+    const char* name;
+    uint64_t seed;
+    int level;
+    // Window in which an emptied plant ripens again.
+    float earliest;
+    float latest;
+};
 
-TEST_P(GreenhouseGrowthTest, EmptiedPlantRipensAfterTwiceItsGrowthTime) {
-    // Plant 7 starts empty at level 1; its growth time is drawn from 10-20 s and progress
-    // runs at half speed, so the tomato comes between 20 and 40 s.
-    random.Seed(static_cast<uint64_t>(GetParam()));
-    Level(BuildingType::greenhouse) = 1;
-    Ripe() = 7;
+class GreenhouseGrowthTest : public FoodScene, public ::testing::WithParamInterface<GrowthCase> {};
+
+TEST_P(GreenhouseGrowthTest, AnEmptiedPlantRipensWithinItsWindow) {
+    // Growth times are drawn from 10-20 s and progress runs at half speed at level 1, so the
+    // tomato comes between 20 and 40 s; a bigger greenhouse grows proportionally faster.
+    const GrowthCase& c = GetParam();
+    random.Seed(c.seed);
+    Level(BuildingType::greenhouse) = c.level;
+    Ripe() = 8 * c.level - 1;
     Greenhouse* gh = AddGreenhouse();
     Show(gh);
-    ASSERT_EQ(gh->TomatoCount(7), 0);
+    // The round-robin leaves the last plant one short.
+    ASSERT_EQ(gh->TomatoCount(7), c.level - 1);
 
-    Run(static_cast<int>(19.9f / STEP));
-    EXPECT_EQ(gh->TomatoCount(7), 0);
-    EXPECT_EQ(Ripe(), 7);
-    Run(static_cast<int>(20.2f / STEP));
-    EXPECT_EQ(gh->TomatoCount(7), 1);
-    EXPECT_EQ(Ripe(), 8);
+    Run(static_cast<int>((c.earliest - 0.1f) / STEP));
+    EXPECT_EQ(gh->TomatoCount(7), c.level - 1);
+    EXPECT_EQ(Ripe(), 8 * c.level - 1);
+    Run(static_cast<int>((c.latest - c.earliest + 0.3f) / STEP));
+    EXPECT_EQ(gh->TomatoCount(7), c.level);
+    EXPECT_EQ(Ripe(), 8 * c.level);
     // A full plant does not grow on.
     Run(static_cast<int>(45.0f / STEP));
-    EXPECT_EQ(PlantCounts(*gh), Ints(8, 1));
+    EXPECT_EQ(PlantCounts(*gh), Ints(8, c.level));
 }
 
-INSTANTIATE_TEST_SUITE_P(Seeds, GreenhouseGrowthTest, ::testing::Values(1, 2, 3),
-                         [](const auto& p) { return "Seed" + std::to_string(p.param); });
+INSTANTIATE_TEST_SUITE_P(Cases, GreenhouseGrowthTest,
+                         ::testing::Values(GrowthCase{"Level1Seed1", 1, 1, 20, 40},
+                                           GrowthCase{"Level1Seed2", 2, 1, 20, 40},
+                                           GrowthCase{"Level1Seed3", 3, 1, 20, 40},
+                                           GrowthCase{"Level2", 1, 2, 10, 20},
+                                           GrowthCase{"Level4", 1, 4, 5, 10}),
+                         [](const auto& p) { return std::string(p.param.name); });
 
 TEST_F(GreenhouseTest, AvatarPicksTomatoesOnlyInsideTheGreenhouse) {
     Level(BuildingType::greenhouse) = 1;
@@ -152,6 +170,54 @@ TEST_F(GreenhouseTest, AvatarPicksTomatoesOnlyInsideTheGreenhouse) {
     level->Tick();
     EXPECT_FALSE(level->tomatoFound);
 }
+
+// ---- on the real level ----
+
+struct RealRestoreCase {
+    const char* name;
+    // Whether the store says when the player left: a time still to come credits nothing, no
+    // record at all counts as the longest absence.
+    bool leftRecorded;
+    Ints perPlant;
+    int ripe;
+};
+
+class RealLevelGreenhouse : public ::testing::TestWithParam<RealRestoreCase> {};
+
+TEST_P(RealLevelGreenhouse, ASavedCropComesBackOnThePlants) {
+    const RealRestoreCase& c = GetParam();
+    Play play;
+    Data_Progress record = Data_Progress::Fresh(3);
+    record.buildings[static_cast<int>(BuildingType::oil_factory)] = 1;
+    record.buildings[static_cast<int>(BuildingType::greenhouse)] = 2;
+    record.buildingsData[static_cast<int>(BuildingType::greenhouse)] = 11;
+    play.PutRecord(record);
+    if (c.leftRecorded)
+        play.game->Store().SetString(AfkController::AT_KEY, R"({"date":[9999,1,1,1,1,1]})");
+    play.Start();
+    play.Frames(2);
+
+    Greenhouse* gh = Play::Level().greenhouse.Get();
+    ASSERT_TRUE(gh);
+    ASSERT_TRUE(gh->Object().ActiveInHierarchy());
+    Ints counts;
+    for (int i = 0; i < 8; ++i)
+        counts.push_back(gh->TomatoCount(i));
+    EXPECT_EQ(counts, c.perPlant);
+    EXPECT_EQ(Play::Progress().buildingsData[static_cast<int>(BuildingType::greenhouse)], c.ripe);
+    // Each is a food item with its sphere volume, hanging on its plant's place.
+    SceneObject* tomato = gh->tomatoList[0][1].Get();
+    ASSERT_TRUE(tomato);
+    EXPECT_EQ(tomato->GetComponent<Resource>()->resourceType, ResourceType::food);
+    EXPECT_TRUE(tomato->GetComponent<SphereTrigger>());
+    EXPECT_EQ(tomato->Parent(), gh->Plants()[0]->Child(1));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, RealLevelGreenhouse,
+    ::testing::Values(RealRestoreCase{"NoTimeAway", true, {2, 2, 2, 1, 1, 1, 1, 1}, 11},
+                      RealRestoreCase{"LongAbsenceFillsThePlants", false, Ints(8, 2), 16}),
+    [](const auto& p) { return std::string(p.param.name); });
 
 }  // namespace
 }  // namespace outpost::testing
