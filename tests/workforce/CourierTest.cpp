@@ -6,8 +6,10 @@
 #include <vector>
 
 #include "FoodScene.h"
+#include "data/AfkController.h"
 #include "level/GameManager.h"
 #include "logistics/Resource.h"
+#include "sim/PlayFixture.h"
 
 namespace outpost::testing {
 namespace {
@@ -92,15 +94,16 @@ TEST_F(CourierTest, WaitingCourierTakesNoTomatoEvenInsideTheGreenhouse) {
     Greenhouse* gh = AddGreenhouse();
     gh->Object().SetPosition(Route(0)[1] + Vector3{0.5f, 0, 1.5f});
     Show(gh);
-    SceneObject* tomato = gh->tomatoList[0].front().Get();
-    tomato->SetPosition(Route(0)[1] + Vector3{0, 0.5f, 0});
+    const Ref<SceneObject> tomatoRef = gh->tomatoList[0].front();
+    tomatoRef->SetPosition(Route(0)[1] + Vector3{0, 0.5f, 0});
     level->tomatoFound = true;
 
     Courier* courier = AddCourier(C1);
     ASSERT_TRUE(RunFor(20, [&] { return Near(courier, Route(0)[1]); }));
     Run(static_cast<int>(3 / STEP));
     EXPECT_TRUE(courier->isInGreenhouse);
-    EXPECT_FALSE(tomato->GetComponent<Resource>()->collected);
+    ASSERT_TRUE(tomatoRef) << "the tomato was taken";
+    EXPECT_FALSE(tomatoRef->GetComponent<Resource>()->collected);
     EXPECT_EQ(Load(C1), 0);
     EXPECT_EQ(Ripe(), 1);
 }
@@ -222,6 +225,44 @@ TEST_F(CourierTest, LaunchWaitsForTheCouriersToReachTheRocket) {
     ASSERT_TRUE(RunFor(30, [&] { return level->CourierList.empty(); }));
     Run();
     EXPECT_TRUE(scene->Find("courier") == nullptr);
+}
+
+// ---- on the real level ----
+
+TEST(RealLevelCourier, TakesTomatoesFromTheGreenhouseAndFeedsParkedBehindTheWorker) {
+    // Planet 3 resumed: the first courier researched, the greenhouse standing with its crop,
+    // one hungry worker; nobody touches the screen.
+    Play play;
+    Data_Progress record = Data_Progress::Fresh(3);
+    record.level = 2;
+    record.buildings[static_cast<int>(BuildingType::oil_factory)] = 1;
+    record.buildings[static_cast<int>(BuildingType::runPanels)] = 1;
+    record.buildings[static_cast<int>(BuildingType::lab)] = 5;
+    record.buildings[static_cast<int>(BuildingType::greenhouse)] = 1;
+    record.buildingsData[static_cast<int>(BuildingType::greenhouse)] = 8;
+    record.humanHP[0] = 0.5f;
+    play.PutRecord(record);
+    play.game->Store().SetString(AfkController::AT_KEY, R"({"date":[9999,1,1,1,1,1]})");
+    play.Start();
+    play.Frames(2);
+    ASSERT_EQ(Play::Level().CourierList.size(), 1u);
+    Courier* courier = Play::Level().CourierList[0].Get();
+    ASSERT_TRUE(courier);
+    ASSERT_EQ(Play::Level().HumanList.size(), 1u);
+    const Vector3 park = Play::Level().HumanList[0]->Object().Position() + Vector3{0, 0, -2.75f};
+
+    const int ripe = Play::Progress().buildingsData[static_cast<int>(BuildingType::greenhouse)];
+    bool parked = false;
+    ASSERT_TRUE(play.Until(
+        [&] {
+            if (courier->Load() > 0 && Play::Progress().humanHP[0] > 1)
+                parked =
+                    parked || Vector3::GroundDistance(courier->Object().Position(), park) <= 0.4f;
+            return Play::Progress().humanHP[0] > 2;
+        },
+        120));
+    EXPECT_TRUE(parked) << "fed from elsewhere than its parking point";
+    EXPECT_LT(Play::Progress().buildingsData[static_cast<int>(BuildingType::greenhouse)], ripe);
 }
 
 }  // namespace
