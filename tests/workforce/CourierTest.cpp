@@ -256,8 +256,7 @@ TEST(RealLevelCourier, TakesTomatoesFromTheGreenhouseAndFeedsParkedBehindTheWork
     ASSERT_TRUE(play.Until(
         [&] {
             if (courier->Load() > 0 && Play::Progress().humanHP[0] > 1)
-                parked =
-                    parked || Vector3::GroundDistance(courier->Object().Position(), park) <= 0.4f;
+                parked = parked || Vector3::Distance(courier->Object().Position(), park) <= 0.4f;
             return Play::Progress().humanHP[0] > 2;
         },
         120));

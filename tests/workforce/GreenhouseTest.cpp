@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "FoodScene.h"
+#include "construction/Building.h"
 #include "data/AfkController.h"
 #include "level/GameManager.h"
 #include "logistics/Resource.h"
@@ -35,6 +36,34 @@ TEST_F(GreenhouseTest, FirstCropHangsOneTomatoOnEachPlantAndCountsEight) {
     // Plants 0-3 are the first bed's, 4-7 the second's.
     EXPECT_EQ(gh->Plants()[3].Get(), gh->Object().Child(0)->Child(0)->Child(3));
     EXPECT_EQ(gh->Plants()[4].Get(), gh->Object().Child(1)->Child(0)->Child(0));
+}
+
+TEST_F(GreenhouseTest, TheSiteGrowsTheFirstCropAtItsFirstLevelAndAddsOnePerPlantLater) {
+    Greenhouse* gh = AddGreenhouse();
+    Building* site =
+        AddSite(BuildingType::greenhouse, {20, 0, 20}, 1, [gh](Building& b) { b.greenhouse = gh; });
+    // The built piece is hidden in the content until the site shows it.
+    SceneObject* built = site->Object().Child(0)->Child(0)->Child(0);
+    built->SetActive(false);
+    gh->Object().SetParent(built, false);
+    gh->Object().SetActive(true);
+    avatar->SetPosition({-30, 0, -30});
+    Run();
+    ASSERT_FALSE(gh->Object().ActiveInHierarchy());
+
+    while (Level(BuildingType::greenhouse) < 1 && site->resourcesNeeded[1] > 0)
+        site->Fill(1);
+    ASSERT_EQ(Level(BuildingType::greenhouse), 1);
+    Run();
+    ASSERT_TRUE(gh->Object().ActiveInHierarchy());
+    EXPECT_EQ(PlantCounts(*gh), Ints(8, 1));
+    EXPECT_EQ(Ripe(), 8);
+
+    while (Level(BuildingType::greenhouse) < 2 && site->resourcesNeeded[1] > 0)
+        site->Fill(1);
+    ASSERT_EQ(Level(BuildingType::greenhouse), 2);
+    EXPECT_EQ(PlantCounts(*gh), Ints(8, 2));
+    EXPECT_EQ(Ripe(), 16);
 }
 
 struct CapCase {
