@@ -167,6 +167,26 @@ void UiOverlay::FitPanels(size_t first) {
         auto* panel = dynamic_cast<UiImage*>(placed_[i].element);
         if (!panel || !panel->fitChildren) continue;
         const SceneObject& owner = panel->Object();
+        // The shown children close up: the n-th one shown takes the place the content gave
+        // the n-th child, so the panel holds no gaps for counters not shown yet.
+        std::vector<float> slots;
+        std::vector<const SceneObject*> shown;
+        for (const SceneObject* child : owner.Children()) {
+            const UiElement* lead = child->GetComponent<UiElement>();
+            for (size_t k = 0; !lead && k < child->ChildCount(); ++k)
+                lead = child->Child(k)->GetComponent<UiElement>();
+            if (!lead) continue;
+            slots.push_back(ScreenRect(*lead, screen_).Center().y);
+            if (child->ActiveInHierarchy()) {
+                const float shift = slots[shown.size()] - slots.back();
+                shown.push_back(child);
+                if (shift == 0) continue;
+                for (size_t j = first; j < placed_.size(); ++j) {
+                    const SceneObject* o = &placed_[j].element->Object();
+                    if (o == child || o->Parent() == child) placed_[j].rect.y += shift;
+                }
+            }
+        }
         bool any = false;
         UiRect box;
         for (size_t j = first; j < placed_.size(); ++j) {
