@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "ads/RV_Resources.h"
 #include "construction/Building.h"
 #include "data/AfkController.h"
 #include "data/CohortManager.h"
@@ -21,7 +22,7 @@
 #include "workforce/Human.h"
 #include "workforce/HumanLab.h"
 
-// The greenhouse, the couriers and the depot are parts of the base that come later. Until their
+// The greenhouse and the couriers are parts of the base that come later. Until their
 // classes are part of the build no object can carry them, so the steps that talk to them are
 // left out and the references they would fill stay none.
 #if __has_include("workforce/Greenhouse.h")
@@ -31,10 +32,6 @@
 #if __has_include("workforce/Courier.h")
 #include "workforce/Courier.h"
 #define OUTPOST_HAS_COURIER 1
-#endif
-#if __has_include("ads/RV_Resources.h")
-#include "ads/RV_Resources.h"
-#define OUTPOST_HAS_RV_RESOURCES 1
 #endif
 
 namespace outpost {
@@ -547,11 +544,9 @@ void GameManager::ToTheRocket() {
         if (Courier* c = courier.Get()) c->ToTheRocket();
     }
 #endif
-#ifdef OUTPOST_HAS_RV_RESOURCES
     if (RV_Resources* depot = RV_Resources::instance.Get();
         depot && depot->Object().ActiveInHierarchy())
         depot->ToTheRocket();
-#endif
     if (HumanLab* worker = humanLab.Get()) worker->RunToRocket();
     if (CameraController* camera = CameraController::instance.Get()) camera->Shake(LEVEL_END_SHAKE);
 

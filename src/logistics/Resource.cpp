@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "ads/RV_Resources.h"
 #include "construction/Building.h"
 #include "data/DataManager.h"
 #include "data/GameSettings.h"
@@ -39,12 +40,6 @@
 #define OUTPOST_HAS_IRON_HARVESTER 1
 #else
 #define OUTPOST_HAS_IRON_HARVESTER 0
-#endif
-#if __has_include("ads/RV_Resources.h")
-#include "ads/RV_Resources.h"
-#define OUTPOST_HAS_RV_RESOURCES 1
-#else
-#define OUTPOST_HAS_RV_RESOURCES 0
 #endif
 #if __has_include("workforce/Courier.h")
 #include "workforce/Courier.h"
@@ -196,11 +191,9 @@ void Resource::Transfer() {
         if (GameManager* gm = GameManager::instance.Get()) gm->RecalculateStartResources();
         gameManager.Reset();
     }
-#if OUTPOST_HAS_RV_RESOURCES
     if (RV_Resources* depot = rv_resources.Get()) {
         depot->MinusResource(resourceType);
     }
-#endif
     rv_resources.Reset();
     if (resourceType == ResourceType::iron) {
 #if OUTPOST_HAS_IRON_HARVESTER
