@@ -3,6 +3,7 @@
 #include <cmath>
 #include <limits>
 
+#include "ads/AirPlaneWindow.h"
 #include "ads/RV_Resources.h"
 #include "data/CohortManager.h"
 #include "data/DataManager.h"
@@ -13,7 +14,6 @@
 #include "platform/KeyValueStore.h"
 #include "platform/Navigation.h"
 #include "platform/Services.h"
-#include "ads/AirPlaneWindow.h"
 #include "presentation/UIManager.h"
 
 namespace outpost {

@@ -123,7 +123,8 @@ const bool registered = RegisterCommand([](CLI::App& parent, std::function<int()
         run.maxGameMinutes = args->maxGameMinutes;
         run.watchVideos = args->watchVideos;
         run.ads.fill = RootValue<bool>(parent, "--ad-fill", run.ads.fill);
-        run.ads.videoSeconds = RootValue<double>(parent, "--ad-video-seconds", run.ads.videoSeconds);
+        run.ads.videoSeconds =
+            RootValue<double>(parent, "--ad-video-seconds", run.ads.videoSeconds);
         run.ads.skip = Given(parent, "--ad-skip");
         run.seed = RootValue<uint64_t>(parent, "--seed", run.seed);
         run.assetsDir = RootValue<std::string>(parent, "--assets", DefaultAssetsDir());

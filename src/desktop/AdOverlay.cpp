@@ -78,7 +78,8 @@ void AdOverlay::DrawVideo(DesktopAdPlatform& ads, Vector2 screen) {
     draw->AddCircleFilled(planet, h * 0.6f, Rgb(0.85f, 0.45f, 0.25f), 96);
     for (int k = 0; k < 5; ++k) {
         const float a = t * 0.3f + static_cast<float>(k) * 1.3f;
-        const ImVec2 crater(planet.x + std::cos(a) * h * 0.4f, planet.y - h * 0.45f + std::sin(a) * h * 0.05f);
+        const ImVec2 crater(planet.x + std::cos(a) * h * 0.4f,
+                            planet.y - h * 0.45f + std::sin(a) * h * 0.05f);
         draw->AddCircleFilled(crater, h * 0.025f, Rgb(0.65f, 0.3f, 0.18f));
     }
     // The rocket climbs, sways and flickers.
@@ -107,8 +108,9 @@ void AdOverlay::DrawVideo(DesktopAdPlatform& ads, Vector2 screen) {
     const int left = static_cast<int>(std::ceil(ads.Remaining()));
     std::snprintf(line, sizeof line, "Reward in %d s", left);
     CentredText(draw, large_, big * 0.7f, ImVec2(w * 0.5f, h * 0.84f), Rgb(1, 1, 1), line);
-    const float progress =
-        ads.VideoSeconds() > 0 ? std::clamp(t / static_cast<float>(ads.VideoSeconds()), 0.0f, 1.0f) : 1;
+    const float progress = ads.VideoSeconds() > 0
+                               ? std::clamp(t / static_cast<float>(ads.VideoSeconds()), 0.0f, 1.0f)
+                               : 1;
     draw->AddRectFilled(ImVec2(0, h - h * 0.015f), ImVec2(w, h), Rgb(0, 0, 0, 0.5f));
     draw->AddRectFilled(ImVec2(0, h - h * 0.015f), ImVec2(w * progress, h), Rgb(1, 0.8f, 0.2f));
     CentredText(draw, small_, small * 0.8f, ImVec2(w * 0.08f, h * 0.05f), Rgb(1, 1, 1, 0.8f),
@@ -131,8 +133,8 @@ void AdOverlay::DrawBanner(Vector2 screen) {
     draw->AddRectFilled(ImVec2(0, top), ImVec2(w, h), Rgb(0.1f, 0.12f, 0.2f, 0.95f));
     draw->AddRectFilled(ImVec2(0, top), ImVec2(w, top + 2), Rgb(1, 0.8f, 0.2f));
     const float size = std::max(14.0f, h * BANNER_SHARE * 0.45f);
-    CentredText(draw, small_, size, ImVec2(w * 0.5f, top + h * BANNER_SHARE * 0.5f),
-                Rgb(1, 1, 1), "Advertisement  -  Outpost: new planets every week");
+    CentredText(draw, small_, size, ImVec2(w * 0.5f, top + h * BANNER_SHARE * 0.5f), Rgb(1, 1, 1),
+                "Advertisement  -  Outpost: new planets every week");
 }
 
 void AdOverlay::DrawRating(DesktopAdPlatform& ads, Vector2 screen) {

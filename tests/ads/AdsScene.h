@@ -120,45 +120,44 @@ protected:
     // The depot, active (opened), as the level lays it out.
     RV_Resources* AddDepot() {
         switchMaterial = Material::Make("depot_button", {0.5f, 0.5f, 0.5f, 1});
-        ObjectTemplate tmpl{
-            "depot", [&](SceneObject& root) {
-                Scene& s = root.GetScene();
-                root.SetPosition(DEPOT_POSITION);
-                SceneObject* rocket = s.CreateObject("rocket", &root);
-                SceneObject* door = s.CreateObject("door", rocket);
-                door->SetLocalPosition({0, 0.3f, -0.82f});
-                SceneObject* flames = s.CreateObject("flames", rocket);
-                flames->AddComponent<ParticleEffect>();
-                flames->SetActive(false);
-                SceneObject* pile = s.CreateObject("pile", &root);
-                pile->SetLocalPosition({-24.54f, 0, -21.63f});
-                SceneObject* crate = s.CreateObject("crate", &root);
-                crate->SetLocalPosition({-24.54f, 0, -21.63f});
-                s.CreateObject("lid", crate);
-                crate->SetActive(false);
-                SceneObject* button = s.CreateObject("switch", &root);
-                button->SetLocalPosition({-1.8f, 0, -6});
-                button->AddComponent<BoxTrigger>()->size = {1.4f, 2, 1.4f};
-                button->SetActive(false);
-                SceneObject* timer = s.CreateObject("timer", &root);
-                auto* image = timer->AddComponent<UiImage>();
-                SceneObject* block = s.CreateObject("worker_block", &root);
-                block->SetLocalPosition({0, 0, -6});
-                auto* obstacle = block->AddComponent<NavObstacle>();
-                obstacle->size = {0.8f, 2, 0.8f};
-                obstacle->SetEnabled(false);
+        ObjectTemplate tmpl{"depot", [&](SceneObject& root) {
+                                Scene& s = root.GetScene();
+                                root.SetPosition(DEPOT_POSITION);
+                                SceneObject* rocket = s.CreateObject("rocket", &root);
+                                SceneObject* door = s.CreateObject("door", rocket);
+                                door->SetLocalPosition({0, 0.3f, -0.82f});
+                                SceneObject* flames = s.CreateObject("flames", rocket);
+                                flames->AddComponent<ParticleEffect>();
+                                flames->SetActive(false);
+                                SceneObject* pile = s.CreateObject("pile", &root);
+                                pile->SetLocalPosition({-24.54f, 0, -21.63f});
+                                SceneObject* crate = s.CreateObject("crate", &root);
+                                crate->SetLocalPosition({-24.54f, 0, -21.63f});
+                                s.CreateObject("lid", crate);
+                                crate->SetActive(false);
+                                SceneObject* button = s.CreateObject("switch", &root);
+                                button->SetLocalPosition({-1.8f, 0, -6});
+                                button->AddComponent<BoxTrigger>()->size = {1.4f, 2, 1.4f};
+                                button->SetActive(false);
+                                SceneObject* timer = s.CreateObject("timer", &root);
+                                auto* image = timer->AddComponent<UiImage>();
+                                SceneObject* block = s.CreateObject("worker_block", &root);
+                                block->SetLocalPosition({0, 0, -6});
+                                auto* obstacle = block->AddComponent<NavObstacle>();
+                                obstacle->size = {0.8f, 2, 0.8f};
+                                obstacle->SetEnabled(false);
 
-                auto* d = root.AddComponent<RV_Resources>();
-                d->buttonMaterial = switchMaterial;
-                d->Rocket = rocket;
-                d->Storage = pile;
-                d->NewSend = crate;
-                d->Door = door;
-                d->ButtonTransform = button;
-                d->FX = flames;
-                d->TimerImage = image;
-                d->meshObstacle = obstacle;
-            }};
+                                auto* d = root.AddComponent<RV_Resources>();
+                                d->buttonMaterial = switchMaterial;
+                                d->Rocket = rocket;
+                                d->Storage = pile;
+                                d->NewSend = crate;
+                                d->Door = door;
+                                d->ButtonTransform = button;
+                                d->FX = flames;
+                                d->TimerImage = image;
+                                d->meshObstacle = obstacle;
+                            }};
         depot = scene->Instantiate(tmpl)->GetComponent<RV_Resources>();
         return depot;
     }

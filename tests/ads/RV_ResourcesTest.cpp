@@ -173,7 +173,8 @@ TEST_P(CohortCooldown, AWatchedVideoStartsTheCohortsCooldownAndCountsTheVideo) {
 
 INSTANTIATE_TEST_SUITE_P(Cohorts, CohortCooldown,
                          ::testing::Values(CohortCase{"Control", "CONTROL", 180},
-                                           CohortCase{"MoreRewards", "AB4_more_rewards_from_RV", 180},
+                                           CohortCase{"MoreRewards", "AB4_more_rewards_from_RV",
+                                                      180},
                                            CohortCase{"OneMinute", "AB5_RV_1_min_FS_60_sec", 60}),
                          [](const auto& p) { return std::string(p.param.name); });
 
@@ -243,15 +244,13 @@ TEST_P(PileGrid, FiveByFiveALayer) {
     EXPECT_NEAR(p.z, GetParam().position.z, 1e-5f);
 }
 
-INSTANTIATE_TEST_SUITE_P(Layout, PileGrid,
-                         ::testing::Values(PileCase{0, {-1.25f, 0.4535f, -1.25f}},
-                                           PileCase{4, {1.25f, 0.4535f, -1.25f}},
-                                           PileCase{5, {-1.25f, 0.4535f, -0.625f}},
-                                           PileCase{12, {0, 0.4535f, 0}},
-                                           PileCase{24, {1.25f, 0.4535f, 1.25f}},
-                                           PileCase{25, {-1.25f, 1.3605f, -1.25f}},
-                                           PileCase{57, {0, 2.2675f, -0.625f}}),
-                         [](const auto& p) { return "Item" + std::to_string(p.param.index); });
+INSTANTIATE_TEST_SUITE_P(
+    Layout, PileGrid,
+    ::testing::Values(PileCase{0, {-1.25f, 0.4535f, -1.25f}}, PileCase{4, {1.25f, 0.4535f, -1.25f}},
+                      PileCase{5, {-1.25f, 0.4535f, -0.625f}}, PileCase{12, {0, 0.4535f, 0}},
+                      PileCase{24, {1.25f, 0.4535f, 1.25f}},
+                      PileCase{25, {-1.25f, 1.3605f, -1.25f}}, PileCase{57, {0, 2.2675f, -0.625f}}),
+    [](const auto& p) { return "Item" + std::to_string(p.param.index); });
 
 TEST_F(DepotTest, ThePileComesBackFromTheRecordAndShrinksAsItemsAreTaken) {
     Pile(ResourceType::oil) = 3;

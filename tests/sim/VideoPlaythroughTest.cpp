@@ -24,7 +24,8 @@ DepotFigures PlayTwoPlanets(const char* cohortLabel) {
     play.pilot->watchVideos = true;
     DepotFigures figures;
     for (int planet = 0; planet < 2; ++planet) {
-        EXPECT_TRUE(play.FinishPlanet(planet, 3600)) << cohortLabel << ": " << play.pilot->Activity();
+        EXPECT_TRUE(play.FinishPlanet(planet, 3600))
+            << cohortLabel << ": " << play.pilot->Activity();
     }
     figures.videos = play.pilot->VideosWatched();
     figures.granted = play.pilot->DepotItemsGranted();
