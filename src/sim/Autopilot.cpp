@@ -59,6 +59,8 @@ constexpr float PROBE_STEP = 1.25f;
 constexpr int PROBE_DIRECTIONS = 16;
 // Feeding picks the hungriest worker: one unit of health weighs as much as this walk.
 constexpr float HUNGER_WEIGHT = 30;
+// The depot's pile counts as this much nearer than it is, for a player watching videos.
+constexpr float DEPOT_PILE_BONUS = 15;
 // Full item scans (things lying outside the piles and storage) happen this often.
 constexpr int FULL_SCAN_FRAMES = 120;
 
@@ -618,9 +620,9 @@ Autopilot::Task Autopilot::Choose(const Carry& carry) {
     };
     Task best;
     float bestScore = std::numeric_limits<float>::max();
-    auto consider = [&](Task t, Vector3 where) {
+    auto consider = [&](Task t, Vector3 where, float bonus = 0) {
         if (IsGivenUp(t.target)) return;
-        const float s = score(t.target, where);
+        const float s = score(t.target, where) - bonus;
         if (s < bestScore) {
             bestScore = s;
             best = std::move(t);
@@ -661,7 +663,9 @@ Autopilot::Task Autopilot::Choose(const Carry& carry) {
             t.goal.stand = OnGround(item->Object().Position());
             t.goal.center = t.goal.stand;
             t.goal.passThrough = true;
-            consider(std::move(t), item->Object().Position());
+            // A player who watches videos goes for what they brought first.
+            const float bonus = watchVideos && item->rv_resources ? DEPOT_PILE_BONUS : 0;
+            consider(std::move(t), item->Object().Position(), bonus);
         }
         if (best.kind != TaskKind::None) return best;
     }

@@ -39,9 +39,13 @@ TEST(VideoPlaythrough, MoreRewardsAndShorterCooldownsShowOverTwoPlanets) {
     const DepotFigures oneMinute = PlayTwoPlanets("AB5_RV_1_min_FS_60_sec");
 
     // The depot opens on the second planet; the autopilot watches and collects.
-    EXPECT_GE(control.videos, 1);
+    ASSERT_GE(control.videos, 1);
+    ASSERT_GE(moreRewards.videos, 1);
     EXPECT_GT(control.collected, 0);
-    EXPECT_GT(moreRewards.granted, control.granted);
+    // How many videos fit in a planet depends on how long it takes, so the rewards compare
+    // per video.
+    EXPECT_GT(static_cast<double>(moreRewards.granted) / static_cast<double>(moreRewards.videos),
+              static_cast<double>(control.granted) / static_cast<double>(control.videos));
     EXPECT_GT(oneMinute.videos, control.videos);
 }
 
