@@ -513,6 +513,9 @@ void UIManager::Cohord_dropdown_change(int num) {
 }
 
 void UIManager::ClearData() {
+    // The reload reads the tuning record back from the store: what was tuned since the last
+    // save (the unlock itself, a cohort override) would otherwise be lost with the progress.
+    if (GameSettings* gs = GameSettings::instance.Get()) gs->SaveData();
     if (KeyValueStore* store = Svc().store) store->DeleteKey(DataManager::progresss_string);
     if (GameManager* gm = GameManager::instance.Get())
         gm->Replay();
