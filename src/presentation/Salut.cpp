@@ -17,7 +17,8 @@ void Salut::Start() {
 }
 
 Routine Salut::Anim() {
-    co_await Wait::Seconds(delay);
+    // Without a delay the burst comes in the launcher's first frame, not the one after.
+    if (delay > 0) co_await Wait::Seconds(delay);
 
     if (SceneObject* target = cam.Get()) Object().LookAt(target->Position());
 
