@@ -68,8 +68,8 @@ int Play(CLI::App& parent, const PlayArgs& args) {
     const std::string input = RootOptionValue<std::string>(parent, "--input", "");
     if (!input.empty()) {
         std::string error;
-        auto touches = LoadTouchScript(input, {static_cast<float>(options.width),
-                                               static_cast<float>(options.height)}, error);
+        auto touches = LoadTouchScript(
+            input, {static_cast<float>(options.width), static_cast<float>(options.height)}, error);
         if (!touches) {
             std::cerr << "outpost: " << error << "\n";
             return 2;

@@ -284,7 +284,8 @@ void DesktopApp::Impl::HandleEvent(const SDL_Event& e) {
             quit = true;
             break;
         case SDL_KEYDOWN:
-            if (e.key.keysym.sym == TuningPanelWindow::KEY && !e.key.repeat) TuningPanelWindow::Toggle();
+            if (e.key.keysym.sym == TuningPanelWindow::KEY && !e.key.repeat)
+                TuningPanelWindow::Toggle();
             break;
         case SDL_WINDOWEVENT:
             switch (e.window.event) {

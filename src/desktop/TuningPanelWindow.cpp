@@ -28,7 +28,8 @@ bool Within(const SceneObject& o, const SceneObject& root) {
 
 std::string LabelOf(const Ref<SceneObject>& tab, int index) {
     if (const SceneObject* o = tab.Get()) {
-        if (const UiButton* b = o->GetComponent<UiButton>(); b && !b->label.empty()) return b->label;
+        if (const UiButton* b = o->GetComponent<UiButton>(); b && !b->label.empty())
+            return b->label;
     }
     return "Page " + std::to_string(index + 1);
 }
@@ -49,9 +50,11 @@ struct CameraRow {
 };
 
 const CameraRow CAMERA_ROWS[] = {
-    {"Offset x", &UIManager::Cam_posX_slider, &UIManager::Cam_posX_text, &UIManager::Cam_PosX_Reset},
+    {"Offset x", &UIManager::Cam_posX_slider, &UIManager::Cam_posX_text,
+     &UIManager::Cam_PosX_Reset},
     {"Height", &UIManager::Cam_posY_slider, &UIManager::Cam_posY_text, &UIManager::Cam_PosY_Reset},
-    {"Offset z", &UIManager::Cam_posZ_slider, &UIManager::Cam_posZ_text, &UIManager::Cam_PosZ_Reset},
+    {"Offset z", &UIManager::Cam_posZ_slider, &UIManager::Cam_posZ_text,
+     &UIManager::Cam_PosZ_Reset},
     {"Pitch", &UIManager::Cam_rotX_slider, &UIManager::Cam_rotX_text, &UIManager::Cam_RotX_Reset},
     {"Yaw", &UIManager::Cam_rotY_slider, &UIManager::Cam_rotY_text, &UIManager::Cam_RotY_Reset},
     {"Roll", &UIManager::Cam_rotZ_slider, &UIManager::Cam_rotZ_text, &UIManager::Cam_RotZ_Reset},
@@ -246,10 +249,10 @@ void TuningPanelWindow::Draw() {
     if (ImGui::BeginTabBar("pages")) {
         const int tabs = std::max<int>(4, static_cast<int>(ui->Debug_Buttons.size()));
         for (int i = 0; i < tabs && i < 4; ++i) {
-            const std::string label = LabelOf(
-                i < static_cast<int>(ui->Debug_Buttons.size()) ? ui->Debug_Buttons[static_cast<size_t>(i)]
-                                                               : Ref<SceneObject>(),
-                i);
+            const std::string label = LabelOf(i < static_cast<int>(ui->Debug_Buttons.size())
+                                                  ? ui->Debug_Buttons[static_cast<size_t>(i)]
+                                                  : Ref<SceneObject>(),
+                                              i);
             const ImGuiTabItemFlags flags =
                 justOpened && i == modelPage ? ImGuiTabItemFlags_SetSelected : 0;
             if (!ImGui::BeginTabItem(label.c_str(), nullptr, flags)) continue;

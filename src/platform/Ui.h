@@ -55,7 +55,8 @@ public:
     }
     UiRect LayoutRect(Vector2 screen) const {
         float scale = LayoutScale(screen);
-        Vector2 centre{anchor.x * screen.x + offset.x * scale, anchor.y * screen.y + offset.y * scale};
+        Vector2 centre{anchor.x * screen.x + offset.x * scale,
+                       anchor.y * screen.y + offset.y * scale};
         return {centre.x - size.x * scale * 0.5f, centre.y - size.y * scale * 0.5f, size.x * scale,
                 size.y * scale};
     }

@@ -29,7 +29,9 @@ Routine SalutCloud::Anim() {
         if (t < 0.75f)
             Object().SetLocalPosition({Epicmoment::HalfSmoothTo(0, maxX, t / 0.75f),
                                        Epicmoment::HalfSmoothTo(0, maxY, t / 0.75f), 0});
-        if (t > 0.25f) Object().SetLocalScale(Vector3::One() * std::max(0.0f, scale * (1 - (t - 0.25f) / 0.75f)));
+        if (t > 0.25f)
+            Object().SetLocalScale(Vector3::One() *
+                                   std::max(0.0f, scale * (1 - (t - 0.25f) / 0.75f)));
         if (t >= 1) {
             GetScene().Destroy(&Object());
             co_return;

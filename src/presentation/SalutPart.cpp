@@ -37,8 +37,8 @@ void SalutPart::Start() {
 
 Vector3 SalutPart::Offset(float t, Vector2& xz) const {
     if (t < 0.75f) xz = {HalfSmoothTo(0, maxX, t / 0.75f), HalfSmoothTo(0, maxZ, t / 0.75f)};
-    const float y = t < 0.25f ? HalfSmoothTo(0, maxY, 4 * t)
-                              : HalfSmoothFrom(maxY, -2, (t - 0.25f) / 1.75f);
+    const float y =
+        t < 0.25f ? HalfSmoothTo(0, maxY, 4 * t) : HalfSmoothFrom(maxY, -2, (t - 0.25f) / 1.75f);
     return {xz.x, y, xz.y};
 }
 

@@ -183,7 +183,8 @@ void UIManager::Recalculate_Debug_UI() {
     }
 
     // 2. The picker starts from the ground colour.
-    if (UiColorPicker* picker = colorPicker.Get()) picker->SetColorWithoutNotify(settings.color_ground);
+    if (UiColorPicker* picker = colorPicker.Get())
+        picker->SetColorWithoutNotify(settings.color_ground);
     if (UiImage* preview = CustomColorImage.Get()) preview->color = settings.color_ground;
 
     // 3. Display switches.
@@ -248,8 +249,10 @@ void UIManager::Recalculate_Debug_UI() {
     }
 
     // 8. Backpack override.
-    if (UiText* t = Backpack_size_text.Get()) t->text = std::to_string(settings.custom_backpack_size * 5);
-    if (UiText* t = Backpack_column_text.Get()) t->text = std::to_string(settings.custom_backpack_column);
+    if (UiText* t = Backpack_size_text.Get())
+        t->text = std::to_string(settings.custom_backpack_size * 5);
+    if (UiText* t = Backpack_column_text.Get())
+        t->text = std::to_string(settings.custom_backpack_column);
 }
 
 bool UIManager::GroundColorFor(const std::vector<Color>& colors, int level, Color& out) {
@@ -344,20 +347,48 @@ void UIManager::ResetCamera(int control) {
     }
 }
 
-void UIManager::Cam_PosX_Set(float val) { SetCamera(0, val); }
-void UIManager::Cam_PosY_Set(float val) { SetCamera(1, val); }
-void UIManager::Cam_PosZ_Set(float val) { SetCamera(2, val); }
-void UIManager::Cam_RotX_Set(float val) { SetCamera(3, val); }
-void UIManager::Cam_RotY_Set(float val) { SetCamera(4, val); }
-void UIManager::Cam_RotZ_Set(float val) { SetCamera(5, val); }
-void UIManager::Cam_Size_Set(float val) { SetCamera(6, val); }
-void UIManager::Cam_PosX_Reset() { ResetCamera(0); }
-void UIManager::Cam_PosY_Reset() { ResetCamera(1); }
-void UIManager::Cam_PosZ_Reset() { ResetCamera(2); }
-void UIManager::Cam_RotX_Reset() { ResetCamera(3); }
-void UIManager::Cam_RotY_Reset() { ResetCamera(4); }
-void UIManager::Cam_RotZ_Reset() { ResetCamera(5); }
-void UIManager::Cam_Size_Reset() { ResetCamera(6); }
+void UIManager::Cam_PosX_Set(float val) {
+    SetCamera(0, val);
+}
+void UIManager::Cam_PosY_Set(float val) {
+    SetCamera(1, val);
+}
+void UIManager::Cam_PosZ_Set(float val) {
+    SetCamera(2, val);
+}
+void UIManager::Cam_RotX_Set(float val) {
+    SetCamera(3, val);
+}
+void UIManager::Cam_RotY_Set(float val) {
+    SetCamera(4, val);
+}
+void UIManager::Cam_RotZ_Set(float val) {
+    SetCamera(5, val);
+}
+void UIManager::Cam_Size_Set(float val) {
+    SetCamera(6, val);
+}
+void UIManager::Cam_PosX_Reset() {
+    ResetCamera(0);
+}
+void UIManager::Cam_PosY_Reset() {
+    ResetCamera(1);
+}
+void UIManager::Cam_PosZ_Reset() {
+    ResetCamera(2);
+}
+void UIManager::Cam_RotX_Reset() {
+    ResetCamera(3);
+}
+void UIManager::Cam_RotY_Reset() {
+    ResetCamera(4);
+}
+void UIManager::Cam_RotZ_Reset() {
+    ResetCamera(5);
+}
+void UIManager::Cam_Size_Reset() {
+    ResetCamera(6);
+}
 
 // ---- panel and tabs ----
 
@@ -372,7 +403,8 @@ void UIManager::DebugPanelButton(int num) {
         SceneObject* tab = Debug_Buttons[i].Get();
         UiImage* image = tab ? tab->GetComponent<UiImage>() : nullptr;
         if (image)
-            image->color = static_cast<int>(i) == num ? Color{1, 1, 1, 1} : Color{GREY, GREY, GREY, 1};
+            image->color =
+                static_cast<int>(i) == num ? Color{1, 1, 1, 1} : Color{GREY, GREY, GREY, 1};
     }
     // Pages are counted by the tab buttons.
     for (size_t i = 0; i < Debug_Buttons.size() && i < Debug_ScrollViews.size(); ++i)
@@ -395,22 +427,30 @@ void UIManager::Debug_UI_ads(bool value) {
     if (AdPlatform* ads = Svc().ads) value ? ads->ShowBanner() : ads->HideBanner();
     Recalculate_Debug_UI();
 }
-void UIManager::Debug_UI_joystick(bool value) { Toggle(*this, &Data_Settings::UI_joystick, value); }
-void UIManager::Debug_UI_resources(bool value) { Toggle(*this, &Data_Settings::UI_resources, value); }
+void UIManager::Debug_UI_joystick(bool value) {
+    Toggle(*this, &Data_Settings::UI_joystick, value);
+}
+void UIManager::Debug_UI_resources(bool value) {
+    Toggle(*this, &Data_Settings::UI_resources, value);
+}
 void UIManager::Debug_UI_building_rocket_storage(bool value) {
     Toggle(*this, &Data_Settings::UI_building_rocket_storage, value);
 }
 void UIManager::Debug_UI_level_name(bool value) {
     Toggle(*this, &Data_Settings::UI_level_name, value);
 }
-void UIManager::Debug_UI_HP_bars(bool value) { Toggle(*this, &Data_Settings::UI_HP_bars, value); }
+void UIManager::Debug_UI_HP_bars(bool value) {
+    Toggle(*this, &Data_Settings::UI_HP_bars, value);
+}
 void UIManager::Debug_UI_food_warnings(bool value) {
     Toggle(*this, &Data_Settings::UI_food_warnings, value);
 }
 void UIManager::Debug_UI_storage_warnings(bool value) {
     Toggle(*this, &Data_Settings::UI_storage_warnings, value);
 }
-void UIManager::Debug_UI_sparks(bool value) { Toggle(*this, &Data_Settings::UI_sparks, value); }
+void UIManager::Debug_UI_sparks(bool value) {
+    Toggle(*this, &Data_Settings::UI_sparks, value);
+}
 void UIManager::Debug_UI_cam_transitions(bool value) {
     Toggle(*this, &Data_Settings::UI_cam_transitions, value);
 }
@@ -546,7 +586,8 @@ void UIManager::PlusResources(int resourceNum) {
     constexpr int ADDED = 5;
     constexpr int FOOD = static_cast<int>(ResourceType::food);
     Data_Progress* progress = Progress();
-    if (!progress || resourceNum < 0 || static_cast<size_t>(resourceNum) >= progress->resources.size())
+    if (!progress || resourceNum < 0 ||
+        static_cast<size_t>(resourceNum) >= progress->resources.size())
         return;
     Backpack* backpack = Backpack::instance.Get();
     if (resourceNum == FOOD) {
@@ -582,7 +623,8 @@ using Operation = std::function<void(UIManager&, float)>;
 const std::map<std::string, Operation>& Operations() {
     static const std::map<std::string, Operation> table = {
         {"DebugButton", [](UIManager& ui, float) { ui.DebugButton(); }},
-        {"DebugPanelButton", [](UIManager& ui, float a) { ui.DebugPanelButton(static_cast<int>(a)); }},
+        {"DebugPanelButton",
+         [](UIManager& ui, float a) { ui.DebugPanelButton(static_cast<int>(a)); }},
         {"Cam_PosX_Reset", [](UIManager& ui, float) { ui.Cam_PosX_Reset(); }},
         {"Cam_PosY_Reset", [](UIManager& ui, float) { ui.Cam_PosY_Reset(); }},
         {"Cam_PosZ_Reset", [](UIManager& ui, float) { ui.Cam_PosZ_Reset(); }},
@@ -596,7 +638,8 @@ const std::map<std::string, Operation>& Operations() {
         {"Color_Reset_worker_suit", [](UIManager& ui, float) { ui.Color_Reset_worker_suit(); }},
         {"Color_Reset_worker_head", [](UIManager& ui, float) { ui.Color_Reset_worker_head(); }},
         {"Color_Reset_worker_boots", [](UIManager& ui, float) { ui.Color_Reset_worker_boots(); }},
-        {"OpenColorPicker", [](UIManager& ui, float a) { ui.OpenColorPicker(static_cast<int>(a)); }},
+        {"OpenColorPicker",
+         [](UIManager& ui, float a) { ui.OpenColorPicker(static_cast<int>(a)); }},
         {"CloseColorPicker", [](UIManager& ui, float) { ui.CloseColorPicker(); }},
         {"ClearData", [](UIManager& ui, float) { ui.ClearData(); }},
         {"BackPackSizeUp", [](UIManager& ui, float a) { ui.BackPackSizeUp(a != 0); }},

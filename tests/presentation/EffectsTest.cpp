@@ -115,14 +115,16 @@ class FireworkTest : public EffectsTest {
 protected:
     FireworkTest() {
         sparkMaterial = Material::Make("spark", {1, 1, 0, 1});
-        part = std::make_shared<ObjectTemplate>(ObjectTemplate{"salut_part", [this](SceneObject& o) {
-            o.AddComponent<MeshRenderer>()->materials = {sparkMaterial};
-            o.AddComponent<SalutPart>();
-        }});
-        cloud = std::make_shared<ObjectTemplate>(ObjectTemplate{"salut_cloud", [](SceneObject& o) {
-            o.AddComponent<SalutCloud>();
-            o.AddComponent<SpriteRenderer>()->sprite = "smoke_puff";
-        }});
+        part = std::make_shared<ObjectTemplate>(
+            ObjectTemplate{"salut_part", [this](SceneObject& o) {
+                               o.AddComponent<MeshRenderer>()->materials = {sparkMaterial};
+                               o.AddComponent<SalutPart>();
+                           }});
+        cloud = std::make_shared<ObjectTemplate>(
+            ObjectTemplate{"salut_cloud", [](SceneObject& o) {
+                               o.AddComponent<SalutCloud>();
+                               o.AddComponent<SpriteRenderer>()->sprite = "smoke_puff";
+                           }});
     }
 
     // A launcher at (4, 6, -3) facing a camera, created inactive as the level places it.

@@ -167,8 +167,8 @@ TEST_F(TuningPanel, TheTuningButtonFlipsThePanelAndTabsShowOnePageEach) {
         for (size_t i = 0; i < tabs; ++i) {
             EXPECT_EQ(Hud().Debug_ScrollViews[i]->ActiveSelf(), i == tab);
             const float grey = i == tab ? 1.0f : 0.59607846f;
-            ExpectColour(Hud().Debug_Buttons[i]->GetComponent<UiImage>()->color, {grey, grey, grey, 1},
-                         "tab " + std::to_string(i));
+            ExpectColour(Hud().Debug_Buttons[i]->GetComponent<UiImage>()->color,
+                         {grey, grey, grey, 1}, "tab " + std::to_string(i));
         }
     }
     Tap(*Hud().Debug_Button);
@@ -223,8 +223,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         ToggleCase{"ads", &UIManager::UI_ads, &Data_Settings::ads,
                    [](bool on) {
-                       auto* ads = dynamic_cast<ScriptedAdPlatform*>(
-                           UIManager::instance->Svc().ads);
+                       auto* ads =
+                           dynamic_cast<ScriptedAdPlatform*>(UIManager::instance->Svc().ads);
                        return ads && ads->bannerShown == on;
                    }},
         ToggleCase{"joystick", &UIManager::UI_joystick, &Data_Settings::UI_joystick,
@@ -234,10 +234,9 @@ INSTANTIATE_TEST_SUITE_P(
         ToggleCase{"rocket_storage", &UIManager::UI_rocket_storage,
                    &Data_Settings::UI_building_rocket_storage,
                    [](bool on) { return ActiveIs(GameManager::instance->UI_Rocket_storage, on); }},
-        ToggleCase{"level_name", &UIManager::UI_level_name, &Data_Settings::UI_level_name,
-                   [](bool on) {
-                       return UIManager::instance->LevelText->Object().ActiveSelf() == on;
-                   }},
+        ToggleCase{
+            "level_name", &UIManager::UI_level_name, &Data_Settings::UI_level_name,
+            [](bool on) { return UIManager::instance->LevelText->Object().ActiveSelf() == on; }},
         ToggleCase{"hp_bars", &UIManager::UI_hp_bars, &Data_Settings::UI_HP_bars,
                    [](bool on) {
                        const auto& bars = GameManager::instance->HP_bars;
@@ -264,8 +263,8 @@ INSTANTIATE_TEST_SUITE_P(
                    [](bool on) {
                        const auto& s = GameManager::instance->SparkCreators;
                        return s.size() == 12 && std::all_of(s.begin(), s.end(), [on](auto& e) {
-                           return e && e->Enabled() == on;
-                       });
+                                  return e && e->Enabled() == on;
+                              });
                    }},
         ToggleCase{"cam_transitions", &UIManager::UI_cam_trasitions,
                    &Data_Settings::UI_cam_transitions,
@@ -339,7 +338,8 @@ INSTANTIATE_TEST_SUITE_P(
     Seven, TuningCamera,
     ::testing::Values(
         CameraCase{"posX", &Data_Settings::cam_delta_pos_x, &UIManager::Cam_posX_slider,
-                   &UIManager::Cam_posX_text, &UIManager::Cam_PosX_Reset, -30, 0, 30, -10, "-10.00"},
+                   &UIManager::Cam_posX_text, &UIManager::Cam_PosX_Reset, -30, 0, 30, -10,
+                   "-10.00"},
         CameraCase{"posY", &Data_Settings::cam_delta_pos_y, &UIManager::Cam_posY_slider,
                    &UIManager::Cam_posY_text, &UIManager::Cam_PosY_Reset, 0, 25, 50, 20, "20.00"},
         CameraCase{"posZ", &Data_Settings::cam_delta_pos_z, &UIManager::Cam_posZ_slider,
@@ -352,7 +352,8 @@ INSTANTIATE_TEST_SUITE_P(
         CameraCase{"rotZ", &Data_Settings::cam_delta_rot_z, &UIManager::Cam_rotZ_slider,
                    &UIManager::Cam_rotZ_text, &UIManager::Cam_RotZ_Reset, 0, 180, 360, 0, "0.00"},
         CameraCase{"size", &Data_Settings::cam_size, &UIManager::Cam_size_slider,
-                   &UIManager::Cam_size_text, &UIManager::Cam_Size_Reset, 1, 20.5f, 40, 17, "17.00"}),
+                   &UIManager::Cam_size_text, &UIManager::Cam_Size_Reset, 1, 20.5f, 40, 17,
+                   "17.00"}),
     [](const ::testing::TestParamInfo<CameraCase>& param) { return param.param.name; });
 
 TEST_F(TuningPanel, ASliderDraggedByTheFingerMovesTheCameraOffset) {
@@ -396,20 +397,18 @@ TEST_P(GroundByPlanet, TheGroundTakesThePlanetsColourOrTheCustomOne) {
         play.game->Store().SetString("gs", DumpJson(settings.ToJson()));
         play.Start();
         play.Frames(1);
-        ExpectColour(play.Level().GroudMaterial->color, custom ? Color{0.1f, 0.2f, 0.3f, 1} : Hex(c.colour),
+        ExpectColour(play.Level().GroudMaterial->color,
+                     custom ? Color{0.1f, 0.2f, 0.3f, 1} : Hex(c.colour),
                      custom ? "custom" : "planet");
     }
 }
 
 // The level lists 13 ground colours; planet n takes entry n mod 13.
-INSTANTIATE_TEST_SUITE_P(Planets, GroundByPlanet,
-                         ::testing::Values(PlanetGround{"first", 0, 0x445359},
-                                           PlanetGround{"second", 1, 0x5a4a3f},
-                                           PlanetGround{"last", 12, 0x46465a},
-                                           PlanetGround{"wrapped", 14, 0x5a4a3f}),
-                         [](const ::testing::TestParamInfo<PlanetGround>& param) {
-                             return param.param.name;
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Planets, GroundByPlanet,
+    ::testing::Values(PlanetGround{"first", 0, 0x445359}, PlanetGround{"second", 1, 0x5a4a3f},
+                      PlanetGround{"last", 12, 0x46465a}, PlanetGround{"wrapped", 14, 0x5a4a3f}),
+    [](const ::testing::TestParamInfo<PlanetGround>& param) { return param.param.name; });
 
 TEST(TuningStart, CameraAnglesAndCharacterColoursComeFromTheRecordButTheSizeFromTheScene) {
     Play play;
