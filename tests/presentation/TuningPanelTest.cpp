@@ -410,6 +410,17 @@ INSTANTIATE_TEST_SUITE_P(
                       PlanetGround{"last", 12, 0x46465a}, PlanetGround{"wrapped", 14, 0x5a4a3f}),
     [](const ::testing::TestParamInfo<PlanetGround>& param) { return param.param.name; });
 
+TEST(TuningStart, APlanetBeyondTheListWrapsRoundIt) {
+    const std::vector<Color> five{
+        {0, 0, 0, 1}, {1, 0, 0, 1}, {2, 0, 0, 1}, {3, 0, 0, 1}, {4, 0, 0, 1}};
+    Color c;
+    ASSERT_TRUE(UIManager::GroundColorFor(five, 7, c));
+    EXPECT_EQ(c.r, 2) << "level 7 of five colours";
+    ASSERT_TRUE(UIManager::GroundColorFor(five, 5, c));
+    EXPECT_EQ(c.r, 0);
+    EXPECT_FALSE(UIManager::GroundColorFor({}, 3, c)) << "no colours: the ground keeps its own";
+}
+
 TEST(TuningStart, CameraAnglesAndCharacterColoursComeFromTheRecordButTheSizeFromTheScene) {
     Play play;
     Data_Settings settings;
