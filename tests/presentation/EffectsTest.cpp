@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <ostream>
 #include <set>
 #include <string>
 #include <vector>
@@ -292,6 +293,10 @@ struct RateCase {
     float speed;
     int perTenSeconds;
 };
+
+void PrintTo(const RateCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class SparkRate : public SparkTest, public ::testing::WithParamInterface<RateCase> {};
 

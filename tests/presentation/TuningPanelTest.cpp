@@ -7,6 +7,7 @@
 
 #include <cmath>
 #include <functional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -186,6 +187,10 @@ struct ToggleCase {
     std::function<bool(bool on)> applied;
 };
 
+void PrintTo(const ToggleCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class TuningToggle : public TuningPanel, public ::testing::WithParamInterface<ToggleCase> {};
 
 TEST_P(TuningToggle, TappingItWritesTheSettingAndAppliesIt) {
@@ -292,6 +297,10 @@ struct CameraCase {
     const char* resetText;
 };
 
+void PrintTo(const CameraCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class TuningCamera : public TuningPanel, public ::testing::WithParamInterface<CameraCase> {};
 
 TEST_P(TuningCamera, SlidersMapLinearlyAndResetRestoresTheDefault) {
@@ -380,6 +389,10 @@ struct PlanetGround {
     int planet;
     unsigned colour;
 };
+
+void PrintTo(const PlanetGround& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class GroundByPlanet : public ::testing::TestWithParam<PlanetGround> {};
 
