@@ -164,7 +164,7 @@ void UIManager::Recalculate_Debug_UI() {
     const Data_Settings& settings = gs->data;
     GameManager* gm = GameManager::instance.Get();
 
-    // 1. The toggles show the record; filling them must not write it back.
+    // The toggles show the record; filling them must not write it back.
     const std::pair<const Ref<UiToggle>*, bool> toggles[] = {
         {&UI_ads, settings.ads},
         {&UI_joystick, settings.UI_joystick},
@@ -182,12 +182,12 @@ void UIManager::Recalculate_Debug_UI() {
         if (UiToggle* t = toggle->Get()) t->SetIsOnWithoutNotify(on);
     }
 
-    // 2. The picker starts from the ground colour.
+    // The picker starts from the ground colour.
     if (UiColorPicker* picker = colorPicker.Get())
         picker->SetColorWithoutNotify(settings.color_ground);
     if (UiImage* preview = CustomColorImage.Get()) preview->color = settings.color_ground;
 
-    // 3. Display switches.
+    // Display switches.
     if (gm) {
         SetActive(gm->UI_JoyStick, settings.UI_joystick);
         SetActive(gm->UI_Resources_Panel, settings.UI_resources);
@@ -216,12 +216,12 @@ void UIManager::Recalculate_Debug_UI() {
             gm->GroudMaterial->color = ground;
     }
 
-    // 4. Camera controls; 5. the camera's angles (its size stays as it is).
+    // Camera controls; 5. the camera's angles (its size stays as it is).
     for (int control = 0; control < 7; ++control)
         ShowCamera(control);
     ApplyCameraAngles();
 
-    // 6. Character colours; the avatar's boots follow its means of transport instead.
+    // Character colours; the avatar's boots follow its means of transport instead.
     if (gm) {
         const std::pair<const MaterialRef*, Color> materials[] = {
             {&gm->Player_suit_material, settings.color_player_suit},
@@ -235,7 +235,7 @@ void UIManager::Recalculate_Debug_UI() {
         }
     }
 
-    // 7. Previews.
+    // Previews.
     const std::pair<const Ref<UiImage>*, Color> previews[] = {
         {&Color_player_suit_Image, settings.color_player_suit},
         {&Color_player_head_Image, settings.color_player_head},
@@ -248,7 +248,7 @@ void UIManager::Recalculate_Debug_UI() {
         if (UiImage* i = image->Get()) i->color = colour;
     }
 
-    // 8. Backpack override.
+    // Backpack override.
     if (UiText* t = Backpack_size_text.Get())
         t->text = std::to_string(settings.custom_backpack_size * 5);
     if (UiText* t = Backpack_column_text.Get())
