@@ -216,7 +216,7 @@ void UIManager::Recalculate_Debug_UI() {
             gm->GroudMaterial->color = ground;
     }
 
-    // Camera controls; 5. the camera's angles (its size stays as it is).
+    // Camera controls, then the camera's angles (its size stays as it is).
     for (int control = 0; control < 7; ++control)
         ShowCamera(control);
     ApplyCameraAngles();
