@@ -14,6 +14,7 @@
 #include <iostream>
 #include <thread>
 
+#include "desktop/AdOverlay.h"
 #include "desktop/CameraView.h"
 #include "desktop/IconPainter.h"
 #include "desktop/PixelStats.h"
@@ -25,6 +26,7 @@
 #include "desktop/SdlInput.h"
 #include "desktop/SiteHint.h"
 #include "desktop/StickSteer.h"
+#include "desktop/TuningPanelWindow.h"
 #include "desktop/UiOverlay.h"
 #include "desktop/WindowIcon.h"
 #include "logistics/PlayerController.h"
@@ -82,7 +84,8 @@ struct DesktopApp::Impl {
     bool sdlPad = false;
     bool imgui = false;
     SDL_GameController* pad = nullptr;
-    SdlHaptics* haptics = nullptr;
+    // Outlives the session, which hands it the pulses.
+    SdlHaptics haptics;
     SdlAudio* audio = nullptr;
     StickSteer stick;
     std::unique_ptr<GameSession> session;
@@ -90,7 +93,13 @@ struct DesktopApp::Impl {
     std::unique_ptr<SceneRenderer> renderer;
     SceneDrawList drawList;
     UiOverlay overlay;
+    TuningPanelWindow tuning;
+    AdOverlay adOverlay;
+    DesktopAdPlatform* ads = nullptr;
+    bool adPreviewAsked = false;
     Color clearColour;
+    size_t nextTouch = 0;
+    double touchClock = 0;
 
     int windowWidth = 1, windowHeight = 1, drawableWidth = 1, drawableHeight = 1;
     bool quit = false;
@@ -118,6 +127,7 @@ struct DesktopApp::Impl {
     void ToggleFullscreen();
     void OpenPad(int index);
     void ClosePad();
+    void PlayTouches(double until);
     void Render();
     CameraView ViewOf(const SceneDrawList& list, Color& clear) const;
     int Loop();
@@ -216,6 +226,7 @@ bool DesktopApp::Impl::Open(std::string& error) {
         large = io.Fonts->AddFontDefault(&config);
     }
     overlay.SetFonts(tiny, small, large);
+    adOverlay.SetFonts(small, large);
     ImGui_ImplSDL2_InitForOpenGL(window, context);
     ImGui_ImplOpenGL3_Init(epoxy_is_desktop_gl() ? "#version 330 core" : "#version 300 es");
     imgui = true;
@@ -276,6 +287,27 @@ void DesktopApp::Impl::ReleasePointer() {
     sourceToUi = false;
 }
 
+void DesktopApp::Impl::PlayTouches(double until) {
+    const auto& touches = options.touches;
+    while (nextTouch < touches.size() && touches[nextTouch].time <= until) {
+        const ScriptedInput::Event& t = touches[nextTouch++];
+        switch (t.phase) {
+            case ScriptedInput::Phase::Down:
+                PointerDown(Source::Mouse, t.position);
+                break;
+            case ScriptedInput::Phase::Held:
+                if (source == Source::None)
+                    PointerDown(Source::Mouse, t.position);
+                else
+                    PointerMove(Source::Mouse, t.position);
+                break;
+            case ScriptedInput::Phase::Up:
+                PointerUp(Source::Mouse, t.position);
+                break;
+        }
+    }
+}
+
 void DesktopApp::Impl::HandleEvent(const SDL_Event& e) {
     ImGui_ImplSDL2_ProcessEvent(&e);
     Scene& scene = session->GetScene();
@@ -286,6 +318,12 @@ void DesktopApp::Impl::HandleEvent(const SDL_Event& e) {
     switch (e.type) {
         case SDL_QUIT:
             quit = true;
+            break;
+        case SDL_KEYDOWN:
+            if (e.key.repeat) break;
+            if (e.key.keysym.sym == TuningPanelWindow::KEY) TuningPanelWindow::Toggle();
+            if (e.key.keysym.sym == SDLK_ESCAPE) Escape();
+            if (e.key.keysym.sym == SDLK_F11) ToggleFullscreen();
             break;
         case SDL_WINDOWEVENT:
             switch (e.window.event) {
@@ -362,11 +400,6 @@ void DesktopApp::Impl::HandleEvent(const SDL_Event& e) {
             if (source == Source::Finger && e.tfinger.fingerId == finger)
                 PointerUp(Source::Finger, fingerPosition(e.tfinger));
             break;
-        case SDL_KEYDOWN:
-            if (e.key.repeat) break;
-            if (e.key.keysym.sym == SDLK_ESCAPE) Escape();
-            if (e.key.keysym.sym == SDLK_F11) ToggleFullscreen();
-            break;
         case SDL_CONTROLLERDEVICEADDED:
             if (!pad) OpenPad(e.cdevice.which);
             break;
@@ -410,6 +443,12 @@ void DesktopApp::Impl::Escape() {
     if (overlay.CloseDropdown()) return;
     UIManager* ui = UIManager::instance.Get();
     if (!ui) return;
+    // The open panel closes first: the tuning panel, then the settings.
+    if (const SceneObject* panel = ui->Debug_Panel.Get();
+        panel && !panel->IsDestroyed() && panel->ActiveInHierarchy()) {
+        TuningPanelWindow::Toggle();
+        return;
+    }
     AudioManager::Effect(AudioPlayer::Clip::Click);
     ui->SettingsOpen(!ui->settingsOpened);
 }
@@ -423,11 +462,11 @@ void DesktopApp::Impl::ToggleFullscreen() {
 void DesktopApp::Impl::OpenPad(int index) {
     if (!sdlPad || !SDL_IsGameController(index)) return;
     pad = SDL_GameControllerOpen(index);
-    if (haptics) haptics->SetController(pad);
+    haptics.SetController(pad);
 }
 
 void DesktopApp::Impl::ClosePad() {
-    if (haptics) haptics->SetController(nullptr);
+    haptics.SetController(nullptr);
     SDL_GameControllerClose(pad);
     pad = nullptr;
     // A stick let go by unplugging must not steer on.
@@ -456,6 +495,7 @@ void DesktopApp::Impl::Render() {
     if (minimised) return;
     Scene& scene = session->GetScene();
     drawList.Collect(scene);
+    TuningPanelWindow::HideModelPanel(drawList);
     Color clear;
     CameraView view = ViewOf(drawList, clear);
     clearColour = clear;
@@ -488,6 +528,12 @@ void DesktopApp::Impl::Render() {
     if (joystickOn && input->TouchHeld() && source != Source::None && !sourceToUi) {
         overlay.DrawJoystick(draw, input->DownPosition(), input->TouchPosition(),
                              input->ScreenWidth() * 0.1f);
+    }
+    tuning.Draw();
+    // The platform's own pictures lie over everything the game draws.
+    if (ads) {
+        const ImVec2 display = ImGui::GetIO().DisplaySize;
+        adOverlay.Draw(*ads, {display.x, display.y});
     }
     ImGui::Render();
     ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
@@ -555,6 +601,17 @@ int DesktopApp::Impl::Loop() {
         previous = now;
         if (frame == warmup && options.benchmarkFrames > 0) benchmarkStart = Clock::now();
         if (!fixedSteps) Steer();
+        touchClock += step;
+        PlayTouches(touchClock);
+        if (ads && options.showAdAt >= 0 && !adPreviewAsked &&
+            scene.GetTime().unscaledTime >= options.showAdAt) {
+            adPreviewAsked = true;
+            ads->ShowRewardedVideo([](bool completed) {
+                std::printf("ad: the video was %s\n",
+                            completed ? "watched to the end" : "not watched to the end");
+                std::fflush(stdout);
+            });
+        }
         session->Frame(step);
         ++frame;
 
@@ -610,16 +667,20 @@ int DesktopApp::Run(std::function<void(Scene&)> builder, std::function<bool()> l
     auto audio = std::make_unique<SdlAudio>();
     app.audio = audio.get();
     app.overlay.onControlUsed = [] { AudioManager::Effect(AudioPlayer::Clip::Click); };
-    auto haptics = std::make_unique<SdlHaptics>();
-    app.haptics = haptics.get();
-    if (app.pad) app.haptics->SetController(app.pad);
+    DesktopAdPlatform::Options adOptions = app.options.ads;
+    adOptions.cohortLabel = app.options.session.cohortLabel;
+    auto ads = std::make_unique<DesktopAdPlatform>(adOptions);
+    app.ads = ads.get();
     app.session = std::make_unique<GameSession>(app.options.session, std::move(input),
-                                                std::move(audio), std::move(haptics));
+                                                std::move(audio), std::move(ads));
+    // The pulses the game asks for rumble the controller, when one is connected.
+    app.session->HapticsMotor().forward = &app.haptics;
     app.session->Start(std::move(builder));
     if (loaded && !loaded()) {
         std::cerr << "outpost: no level to play\n";
         return 1;
     }
+    if (app.options.openTuning >= 0) TuningPanelWindow::Open(app.options.openTuning);
     return app.Loop();
 }
 

@@ -125,11 +125,17 @@ public:
     virtual void LightPulse() = 0;
 };
 
-// Counts pulses (headless; the desktop has no vibration motor either).
+// Counts pulses, and passes each on to `forward` when one is set (the desktop's game
+// controller); headless, counting is all there is.
 class CountingHaptics final : public Haptics {
 public:
-    void LightPulse() override { ++pulses; }
+    void LightPulse() override {
+        ++pulses;
+        if (forward) forward->LightPulse();
+    }
     int pulses = 0;
+    // Not owned; whoever sets it clears it before it goes.
+    Haptics* forward = nullptr;
 };
 
 // Localised texts from a table: key -> text. Missing keys return the key itself.
