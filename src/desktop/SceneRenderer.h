@@ -42,8 +42,9 @@ public:
     static constexpr Vector3 LIGHT_DIRECTION{0.321f, 0.766f, -0.557f};
     static constexpr Color DEFAULT_COLOUR{0.8f, 0.8f, 0.8f, 1};
     // Round shapes whose longest side is shorter than this on screen (pixels) use the coarse
-    // cut.
-    static constexpr float COARSE_BELOW_PIXELS = 32;
+    // cut: all but the largest, which suits the faceted look and spares the software
+    // rasteriser most of the vertices of a busy base.
+    static constexpr float COARSE_BELOW_PIXELS = 96;
 
     // The colours of a planet's surroundings, all derived from its ground colour.
     struct Palette {
