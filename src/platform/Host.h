@@ -18,6 +18,10 @@ struct LocalDateTime {
 // Seconds from `from` to `to`, both read as local civil times (no zone arithmetic).
 double SecondsBetween(const LocalDateTime& from, const LocalDateTime& to);
 
+// The directory of the running executable, or "" when the system does not say. Reads
+// /proc/self/exe once per call; meant for start-up, not for every frame.
+std::string ExecutableDirectory();
+
 class Host {
 public:
     virtual ~Host() = default;

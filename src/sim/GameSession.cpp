@@ -3,11 +3,14 @@
 #include <filesystem>
 #include <iostream>
 
+#include "scene/LevelBuilder.h"
+
 namespace outpost {
 
 GameSession::GameSession(const SessionOptions& options, std::unique_ptr<Input> input,
                          std::unique_ptr<AudioPlayer> audio)
     : options_(options) {
+    if (options_.assetsDir.empty()) options_.assetsDir = DefaultAssetsDir();
     std::string dataDir = DataDirectory(options.dataDir);
     if (options.persistentStore) {
         store_ =
@@ -31,7 +34,7 @@ GameSession::GameSession(const SessionOptions& options, std::unique_ptr<Input> i
     ads_->cohortLabel = options.cohortLabel;
     haptics_ = std::make_unique<CountingHaptics>();
     localisation_ = std::make_unique<Localisation>();
-    std::string names = (std::filesystem::path(options.assetsDir) / "localisation.json").string();
+    std::string names = (std::filesystem::path(options_.assetsDir) / "localisation.json").string();
     if (!localisation_->LoadFile(names)) {
         std::cerr << "outpost: could not read " << names << "; planet names stay untranslated\n";
     }

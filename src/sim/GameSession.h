@@ -23,7 +23,8 @@ struct SessionOptions {
     std::string dataDir;
     // true: the SQLite save store in the data directory; false: an in-memory store.
     bool persistentStore = true;
-    std::string assetsDir = OUTPOST_SOURCE_ASSETS;
+    // Directory of the level content; empty = DefaultAssetsDir().
+    std::string assetsDir;
     uint64_t seed = 1;
     // Cohort label the (simulated) publishing platform assigns.
     std::string cohortLabel = "CONTROL";
