@@ -13,8 +13,9 @@ GameSession::GameSession(const SessionOptions& options, std::unique_ptr<Input> i
     if (options_.assetsDir.empty()) options_.assetsDir = DefaultAssetsDir();
     std::string dataDir = DataDirectory(options.dataDir);
     if (options.persistentStore) {
-        store_ =
-            std::make_unique<SqliteStore>((std::filesystem::path(dataDir) / "save.db").string());
+        const std::string storePath = (std::filesystem::path(dataDir) / "save.db").string();
+        lock_ = std::make_unique<StoreLock>(storePath);
+        store_ = std::make_unique<SqliteStore>(storePath);
         analytics_ = std::make_unique<FileAnalytics>(
             (std::filesystem::path(dataDir) / "events.jsonl").string());
     } else {

@@ -15,6 +15,7 @@
 #include "platform/Random.h"
 #include "platform/Scene.h"
 #include "platform/Services.h"
+#include "platform/StoreLock.h"
 
 namespace outpost {
 
@@ -33,7 +34,8 @@ struct SessionOptions {
 class GameSession {
 public:
     // `input` and `audio` may be null: scripted input and a recording player are used then.
-    // Throws StoreError when the save store cannot be opened.
+    // Throws StoreError when the save store cannot be opened, or when another process uses it
+    // (the store is locked for the session's lifetime).
     GameSession(const SessionOptions& options, std::unique_ptr<Input> input = nullptr,
                 std::unique_ptr<AudioPlayer> audio = nullptr);
     ~GameSession();
@@ -59,6 +61,8 @@ public:
 
 private:
     SessionOptions options_;
+    // Declared before the store, so the lock is let go only after the store is closed.
+    std::unique_ptr<StoreLock> lock_;
     std::unique_ptr<KeyValueStore> store_;
     std::unique_ptr<SystemHost> host_;
     std::unique_ptr<Input> input_;
