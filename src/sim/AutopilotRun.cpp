@@ -5,6 +5,7 @@
 #include <memory>
 #include <ostream>
 #include <sstream>
+#include <string>
 
 #include "data/DataManager.h"
 #include "data/PriceManager.h"
@@ -54,6 +55,12 @@ int RunAutopilot(const AutopilotOptions& options, std::ostream& out, std::ostrea
             << "\n";
         return kExitBadInput;
     }
+    if (!(options.stopAfterGameMinutes >= 0) ||
+        options.stopAfterGameMinutes > AUTOPILOT_MAX_MINUTES) {
+        err << "outpost: --stop-after-game-minutes must be above 0 and at most "
+            << AUTOPILOT_MAX_MINUTES << "\n";
+        return kExitBadInput;
+    }
 
     SessionOptions session;
     session.dataDir = options.dataDir;
@@ -82,7 +89,7 @@ int RunAutopilot(const AutopilotOptions& options, std::ostream& out, std::ostrea
     Autopilot pilot(scene, *game->Scripted(), options.seed, HEADLESS_FRAME);
 
     out << "autopilot: cohort " << options.cohortLabel << ", seed " << options.seed
-        << ", starting on " << PlanetText() << "\n";
+        << ", starting on " << PlanetText() << std::endl;
 
     const Clock::time_point wallStart = Clock::now();
     Clock::time_point planetWall = wallStart;
@@ -92,6 +99,11 @@ int RunAutopilot(const AutopilotOptions& options, std::ostream& out, std::ostrea
     int done = 0;
     uint64_t loads = scene.LoadCount();
     const double patience = options.maxGameMinutes * 60;
+    const double stopAt = options.stopAfterGameMinutes > 0
+                              ? scene.GetTime().time + options.stopAfterGameMinutes * 60
+                              : -1;
+    // Why the run ended before its planets were done ("" when they were).
+    std::string stopped;
 
     auto line = [&](std::ostream& o, double gameSeconds, double wall) {
         o << std::fixed << std::setprecision(1) << gameSeconds << " s of game time, "
@@ -110,7 +122,8 @@ int RunAutopilot(const AutopilotOptions& options, std::ostream& out, std::ostrea
                 // by its number.
                 out << "autopilot: planet " << planet + 1 << " done in ";
                 line(out, scene.GetTime().time - planetGame, Seconds(wall - planetWall));
-                out << ", " << pilot.ItemsDelivered() - planetDelivered << " items delivered\n";
+                out << ", " << pilot.ItemsDelivered() - planetDelivered << " items delivered"
+                    << std::endl;
                 ++done;
                 planetWall = wall;
                 planetGame = scene.GetTime().time;
@@ -125,16 +138,28 @@ int RunAutopilot(const AutopilotOptions& options, std::ostream& out, std::ostrea
                 << "); stopping after " << done << " of " << options.planets << " planets\n";
             return AUTOPILOT_EXIT_STUCK;
         }
+        if (options.stopRequested && options.stopRequested()) {
+            stopped = "interrupted";
+            break;
+        }
+        if (stopAt >= 0 && scene.GetTime().time >= stopAt) {
+            std::ostringstream why;
+            why << "stopped after " << options.stopAfterGameMinutes << " minutes of game time";
+            stopped = why.str();
+            break;
+        }
     }
     game->Quit();
 
     const double wall = Seconds(Clock::now() - wallStart);
     const double played = scene.GetTime().time;
-    out << "autopilot: " << done << (done == 1 ? " planet" : " planets") << " in ";
+    out << "autopilot: ";
+    if (!stopped.empty()) out << stopped << " on " << PlanetText() << ", ";
+    out << done << (done == 1 ? " planet" : " planets") << " in ";
     line(out, played, wall);
     out << " (" << std::setprecision(0) << (wall > 0 ? played / wall : 0) << "x), "
-        << pilot.ItemsDelivered() << " items delivered; now on " << PlanetText() << "\n";
-    return 0;
+        << pilot.ItemsDelivered() << " items delivered; now on " << PlanetText() << std::endl;
+    return stopped == "interrupted" ? AUTOPILOT_EXIT_INTERRUPTED : 0;
 }
 
 }  // namespace outpost
