@@ -331,6 +331,11 @@ struct GateCase {
     bool handsOver;
 };
 
+// The case's name, where a failure is reported.
+void PrintTo(const GateCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class HandOverGate : public RocketStorageTest, public ::testing::WithParamInterface<GateCase> {};
 
 TEST_P(HandOverGate, OnlyNextToTheStorageAndNotWhileSteering) {

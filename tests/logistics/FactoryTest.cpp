@@ -156,6 +156,11 @@ struct OverallCase {
     float value;
 };
 
+// The case's name, where a failure is reported.
+void PrintTo(const OverallCase& c, std::ostream* os) {
+    *os << c.count << " engines";
+}
+
 class OverallSpeed : public ::testing::TestWithParam<OverallCase> {};
 
 TEST_P(OverallSpeed, EachEngineOfAKindAddsSixPercentLessThanThePreviousOne) {
@@ -169,7 +174,10 @@ INSTANTIATE_TEST_SUITE_P(Table, OverallSpeed,
                                            OverallCase{6, 5.74f}, OverallCase{8, 6.84f},
                                            OverallCase{10, 7.7f}, OverallCase{12, 8.32f},
                                            OverallCase{14, 8.7f}, OverallCase{16, 8.84f},
-                                           OverallCase{17, 8.84f}, OverallCase{40, 8.84f}));
+                                           OverallCase{17, 8.84f}, OverallCase{40, 8.84f}),
+                         [](const ::testing::TestParamInfo<OverallCase>& c) {
+                             return std::to_string(c.param.count) + "Engines";
+                         });
 
 struct SpeedCase {
     const char* name;
@@ -178,6 +186,11 @@ struct SpeedCase {
     std::vector<std::pair<EngineType, float>> engines;
     float speed;
 };
+
+// The case's name, where a failure is reported.
+void PrintTo(const SpeedCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class OilSpeed : public FactoryTest, public ::testing::WithParamInterface<SpeedCase> {};
 
@@ -243,6 +256,11 @@ struct PaceCase {
     FactorySpec setup;
     float seconds;  // between two items
 };
+
+// The case's name, where a failure is reported.
+void PrintTo(const PaceCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class ProductionPace : public FactoryTest, public ::testing::WithParamInterface<PaceCase> {};
 
@@ -423,6 +441,11 @@ struct UnloadGateCase {
     bool unloads;
 };
 
+// The case's name, where a failure is reported.
+void PrintTo(const UnloadGateCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class UnloadGate : public FactoryTest, public ::testing::WithParamInterface<UnloadGateCase> {};
 
 TEST_P(UnloadGate, OnlyCloseAndStillAndOpen) {
@@ -496,6 +519,11 @@ struct RestoreCase {
     bool full;
 };
 
+// The case's name, where a failure is reported.
+void PrintTo(const RestoreCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class Restore : public FactoryTest, public ::testing::WithParamInterface<RestoreCase> {};
 
 TEST_P(Restore, RecreatesTheStockInTheFirstSlotsCutToCapacity) {
@@ -533,6 +561,11 @@ struct CreditCase {
     int unitsLeft;
     bool signShown;
 };
+
+// The case's name, where a failure is reported.
+void PrintTo(const CreditCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class Credit : public FactoryTest, public ::testing::WithParamInterface<CreditCase> {};
 
@@ -590,6 +623,11 @@ struct SignCase {
     int stored;
     bool shown;
 };
+
+// The case's name, where a failure is reported.
+void PrintTo(const SignCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class FullSign : public FactoryTest, public ::testing::WithParamInterface<SignCase> {};
 

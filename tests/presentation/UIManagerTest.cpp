@@ -234,6 +234,11 @@ struct TitleCase {
     std::vector<std::string> characters;
 };
 
+// The case's name, where a failure is reported.
+void PrintTo(const TitleCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class UIManagerTitleTest : public UIManagerTest, public ::testing::WithParamInterface<TitleCase> {};
 
 // The whole title, frame by frame: every text it shows and when, the destruction of the
@@ -382,6 +387,11 @@ struct SwitchStart {
     bool music, vibro;
 };
 
+// The case's name, where a failure is reported.
+void PrintTo(const SwitchStart& c, std::ostream* os) {
+    *os << c.label;
+}
+
 class UIManagerSwitchTest : public UIManagerTest,
                             public ::testing::WithParamInterface<SwitchStart> {};
 
@@ -430,6 +440,11 @@ struct DisplaySwitch {
     bool Data_Settings::*setting;
     std::function<std::vector<SceneObject*>(UIManagerTest&)> elements;
 };
+
+// The case's name, where a failure is reported.
+void PrintTo(const DisplaySwitch& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class UIManagerDisplayTest : public UIManagerTest,
                              public ::testing::WithParamInterface<DisplaySwitch> {
