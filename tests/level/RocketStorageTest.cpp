@@ -293,8 +293,9 @@ TEST_F(RocketStorageTest, TakesTheHighestKindFirstOneItemPerInterval) {
     ASSERT_EQ(frames.size(), 7u);
     for (size_t i = 1; i < frames.size(); ++i) {
         const float gap = STEP * static_cast<float>(frames[i] - frames[i - 1]);
-        EXPECT_GE(gap, RocketStorage::HAND_OVER_INTERVAL - 1e-6f);
-        EXPECT_LE(gap, RocketStorage::HAND_OVER_INTERVAL + STEP + 1e-6f);
+        // One item every 0.02 s, to the frame.
+        EXPECT_GE(gap, 0.02f - 1e-6f);
+        EXPECT_LE(gap, 0.02f + STEP + 1e-6f);
     }
 
     // Everything is loaded but the tomato, which is used up on the way; only oil was needed.

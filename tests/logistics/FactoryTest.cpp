@@ -349,13 +349,14 @@ TEST_F(FactoryTest, TemplatePressesDownThenSlidesOut) {
     Factory* f = AddFactory(setup);
     Run(102);  // a little over 2 s: down on the mould
     const Vector3 pressed = Shablon(f)->LocalPosition();
-    EXPECT_NEAR(pressed.y, Factory::SHABLON_PRESS.y, 1e-3f);
-    EXPECT_NEAR(pressed.z, Factory::SHABLON_PRESS.z, 1e-3f);
+    // The press position on the mould, in the template's local space.
+    EXPECT_NEAR(pressed.y, 2.54f, 1e-3f);
+    EXPECT_NEAR(pressed.z, 0.85f, 1e-3f);
     Run(45);  // still holding (1 s at speed 0.5)
-    EXPECT_NEAR(Shablon(f)->LocalPosition().y, Factory::SHABLON_PRESS.y, 1e-3f);
+    EXPECT_NEAR(Shablon(f)->LocalPosition().y, 2.54f, 1e-3f);
     Run(110);
     EXPECT_FALSE(Shablon(f)->ActiveSelf());
-    EXPECT_NEAR(Shablon(f)->LocalPosition().y, Factory::SHABLON_OUT.y, 1e-3f);
+    EXPECT_NEAR(Shablon(f)->LocalPosition().y, 1.3f, 1e-3f);
 }
 
 TEST_F(FactoryTest, PlasticBeltScrollsWithGameTime) {
@@ -413,8 +414,9 @@ TEST_F(FactoryTest, UnloadsUntilHeldAndPromisedUnitsFillTheHopper) {
     EXPECT_EQ(handOverFrames.front(), 0);
     for (size_t i = 1; i < handOverFrames.size(); ++i) {
         const float gap = STEP * static_cast<float>(handOverFrames[i] - handOverFrames[i - 1]);
-        EXPECT_GE(gap, Factory::UNLOAD_INTERVAL);
-        EXPECT_LE(gap, Factory::UNLOAD_INTERVAL + 2 * STEP);
+        // One item every 0.05 s, to the frame.
+        EXPECT_GE(gap, 0.05f - 1e-6f);
+        EXPECT_LE(gap, 0.05f + 2 * STEP);
     }
 }
 
