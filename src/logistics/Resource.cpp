@@ -5,6 +5,7 @@
 #include "construction/Building.h"
 #include "data/DataManager.h"
 #include "data/GameSettings.h"
+#include "data/ProgressAccess.h"
 #include "level/GameManager.h"
 #include "level/GlobalGates.h"
 #include "level/Lab.h"
@@ -85,11 +86,6 @@ constexpr float SETTLE_TIME = 0.15f;
 constexpr int COURIER_TOMATOES_PER_LEVEL = 3;
 // The tomato's greenhouse sits this many levels up from the tomato (plant structure).
 constexpr int GREENHOUSE_ANCESTOR = 5;
-
-Data_Progress* Progress() {
-    DataManager* dm = DataManager::instance.Get();
-    return dm ? &dm->data : nullptr;
-}
 
 int* Slot(std::vector<int>& list, int index) {
     return index >= 0 && index < static_cast<int>(list.size()) ? &list[index] : nullptr;

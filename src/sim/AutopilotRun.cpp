@@ -67,6 +67,10 @@ int RunAutopilot(const AutopilotOptions& options, std::ostream& out, std::ostrea
     session.assetsDir = options.assetsDir.empty() ? DefaultAssetsDir() : options.assetsDir;
     session.seed = options.seed;
     session.cohortLabel = options.cohortLabel;
+    // The first load decides whether the run goes on; later loads (a new planet) only report.
+    // Declared before the session, whose scene builder refers to them, so they outlive it.
+    bool firstLoad = true;
+    bool built = false;
     std::unique_ptr<GameSession> game;
     try {
         game = std::make_unique<GameSession>(session);
@@ -75,8 +79,6 @@ int RunAutopilot(const AutopilotOptions& options, std::ostream& out, std::ostrea
         return 1;
     }
 
-    bool firstLoad = true;
-    bool built = false;
     game->Start(LevelSceneBuilder(session.assetsDir, [&](const BuildReport& report) {
         if (firstLoad) built = report.Built();
         firstLoad = false;

@@ -1,3 +1,4 @@
+#include "FakeServices.h"
 #include "level/RocketStorage.h"
 
 #include <gtest/gtest.h>
@@ -67,21 +68,13 @@ TemplateRef ItemTemplate(ResourceType type) {
 // scene is on every load: the managers (the level controller running its own start), the
 // rocket storage with its board, the launch pieces, a lab, a built site, the start pile and the
 // avatar with its backpack.
-class RocketStorageTest : public ::testing::Test {
+class RocketStorageTest : public ::testing::Test, protected FakeServices {
 protected:
     static constexpr Vector3 STORAGE_POSITION{5, 0, 5};
     static constexpr Vector3 LANDING_OFFSET{0, 2, 0};
     static constexpr Vector3 ROCKET_END{9, 0, 5};
 
-    RocketStorageTest() {
-        services.store = &store;
-        services.host = &host;
-        services.input = &input;
-        services.random = &random;
-        services.ads = &ads;
-        services.analytics = &analytics;
-        services.haptics = &haptics;
-    }
+    RocketStorageTest() : FakeServices(3) {}
 
     void SetUp() override {
         scene = std::make_unique<Scene>(services);
@@ -127,14 +120,6 @@ protected:
         return r->ActiveSelf() ? r->Child(0)->GetComponent<TextLabel>()->text : std::string();
     }
 
-    MemoryStore store;
-    FakeHost host;
-    ScriptedInput input;
-    Random random{3};
-    ScriptedAdPlatform ads;
-    MemoryAnalytics analytics;
-    CountingHaptics haptics;
-    Services services;
     std::unique_ptr<Scene> scene;
 
     // The objects of the latest load.
@@ -517,17 +502,9 @@ TEST_F(RocketStorageTest, TheRocketLeavesOncePerLevel) {
 
 // ---- on the real level ----
 
-class RealLevelLaunch : public ::testing::Test {
+class RealLevelLaunch : public ::testing::Test, protected FakeServices {
 protected:
-    RealLevelLaunch() {
-        services.store = &store;
-        services.host = &host;
-        services.input = &input;
-        services.random = &random;
-        services.ads = &ads;
-        services.analytics = &analytics;
-        services.haptics = &haptics;
-    }
+    RealLevelLaunch() : FakeServices(5) {}
     void TearDown() override { scene.reset(); }
 
     void Run(int frames) {
@@ -535,14 +512,6 @@ protected:
             scene->Frame(1.0f / 60);
     }
 
-    MemoryStore store;
-    FakeHost host;
-    ScriptedInput input;
-    Random random{5};
-    ScriptedAdPlatform ads;
-    MemoryAnalytics analytics;
-    CountingHaptics haptics;
-    Services services;
     std::unique_ptr<Scene> scene;
 };
 

@@ -164,7 +164,20 @@ TEST_F(SceneTest, WeakReferencesReadAsNoneAfterTheDestroyIsFlushed) {
     SceneObject* fresh = scene.CreateObject("fresh");
     EXPECT_FALSE(ro);
     EXPECT_TRUE(Ref<SceneObject>(fresh));
+    // Its identity is not the old one's either, though both dead references compare equal.
+    EXPECT_NE(Ref<SceneObject>(fresh).Id(), ro.Id());
+    EXPECT_TRUE(ro == Ref<SceneObject>());
 }
+
+#ifndef NDEBUG
+TEST_F(SceneTest, DereferencingAReferenceWhoseTargetIsGoneIsCaught) {
+    Ref<SceneObject> ro = scene.CreateObject("o");
+    scene.Destroy(ro.Get());
+    scene.Frame(kFrame);
+    EXPECT_DEATH((void)ro->Name(), "target is gone");
+    EXPECT_DEATH((void)(*ro).Name(), "target is gone");
+}
+#endif
 
 TEST_F(SceneTest, DestroyingAComponentKeepsItsObject) {
     SceneObject* o = scene.CreateObject("o");

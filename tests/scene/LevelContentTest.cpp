@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "FakeServices.h"
 #include "construction/Building.h"
 #include "construction/CostPanel.h"
 #include "construction/UpgradePanel.h"
@@ -94,15 +95,9 @@ void ForEachObject(SceneObject* root, const std::function<void(SceneObject&)>& f
         ForEachObject(c, f);
 }
 
-class LevelContentTest : public ::testing::Test {
+class LevelContentTest : public ::testing::Test, protected FakeServices {
 protected:
     LevelContentTest() {
-        services.store = &store;
-        services.host = &host;
-        services.input = &input;
-        services.random = &random;
-        services.ads = &ads;
-        services.analytics = &analytics;
         scene = std::make_unique<Scene>(services);
         report = BuildLevel(*scene, DefaultAssetsDir());
         gm = GameManager::instance.Get();
@@ -156,13 +151,6 @@ protected:
         return ::testing::AssertionSuccess();
     }
 
-    MemoryStore store;
-    FakeHost host;
-    ScriptedInput input;
-    Random random{1};
-    ScriptedAdPlatform ads;
-    MemoryAnalytics analytics;
-    Services services;
     std::unique_ptr<Scene> scene;
     BuildReport report;
     GameManager* gm = nullptr;
