@@ -98,8 +98,10 @@ const bool registered = RegisterCommand([](CLI::App& parent, std::function<int()
         .add_option("--benchmark-frames", args->benchmarkFrames,
                     "Run this many frames as fast as possible, print the frame rate, exit")
         ->check(WholeNumberFrom(0, MAX_FRAMES));
-    // The headless runner has no window to size, draw or photograph.
-    AddUsageCheck([&parent]() -> std::string {
+    // The headless runner has no window to size, draw or photograph. The check lives as long
+    // as the program and holds the arguments the options write into: the default action that
+    // holds them too is replaced when another front end is chosen.
+    AddUsageCheck([&parent, args]() -> std::string {
         if (!RootFlagGiven(parent, "--headless")) return "";
         for (const char* name : {"--window", "--fullscreen", "--screenshot", "--screenshot-stats",
                                  "--frames", "--benchmark-frames"}) {
