@@ -169,15 +169,19 @@ TEST_F(SceneTest, WeakReferencesReadAsNoneAfterTheDestroyIsFlushed) {
     EXPECT_TRUE(ro == Ref<SceneObject>());
 }
 
-#ifndef NDEBUG
+// Listed in every build, so the test names are the same everywhere; asserts only exist in
+// builds without NDEBUG.
 TEST_F(SceneTest, DereferencingAReferenceWhoseTargetIsGoneIsCaught) {
+#ifdef NDEBUG
+    GTEST_SKIP() << "asserts are compiled out of this build";
+#else
     Ref<SceneObject> ro = scene.CreateObject("o");
     scene.Destroy(ro.Get());
     scene.Frame(kFrame);
     EXPECT_DEATH((void)ro->Name(), "target is gone");
     EXPECT_DEATH((void)(*ro).Name(), "target is gone");
-}
 #endif
+}
 
 TEST_F(SceneTest, DestroyingAComponentKeepsItsObject) {
     SceneObject* o = scene.CreateObject("o");
