@@ -11,7 +11,7 @@
 #include <memory>
 #include <string>
 
-#include "sim/GameSession.h"
+#include "session/GameSession.h"
 
 namespace outpost {
 

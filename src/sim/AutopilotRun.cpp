@@ -13,7 +13,7 @@
 #include "platform/KeyValueStore.h"
 #include "scene/LevelBuilder.h"
 #include "sim/Autopilot.h"
-#include "sim/GameSession.h"
+#include "session/GameSession.h"
 #include "sim/HeadlessRun.h"
 #include "workforce/HP_Bar.h"
 #include "workforce/Human.h"

@@ -1,4 +1,4 @@
-#include "sim/GameSession.h"
+#include "session/GameSession.h"
 
 #include <filesystem>
 #include <iostream>
