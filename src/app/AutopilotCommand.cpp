@@ -28,6 +28,7 @@ struct AutopilotArgs {
     std::string cohort = "0";
     double maxGameMinutes = 60;
     double stopAfterGameMinutes = 0;
+    bool watchVideos = false;
 };
 
 // Set by Ctrl-C; the run looks at it once a frame, then saves and sums up.
@@ -99,19 +100,23 @@ const bool registered = RegisterCommand([](CLI::App& parent, std::function<int()
                     "Autopilot: stop after this many minutes of game time, even in the middle "
                     "of a planet, save and sum up")
         ->check(NumberFrom(0.001, AUTOPILOT_MAX_MINUTES));
+    parent.add_flag("--watch-videos", args->watchVideos,
+                    "Autopilot: step on the depot's switch whenever it offers a rewarded video, "
+                    "and collect what the crates bring");
 
     // The root's final callback runs after every option callback, so whatever the headless
     // runner's --headless flag has set by then, the autopilot's choice is the last word.
     parent.final_callback([&parent, &action, args] {
         const bool tuned = Given(parent, "--planets") || Given(parent, "--cohort") ||
                            Given(parent, "--max-game-minutes") ||
-                           Given(parent, "--stop-after-game-minutes");
+                           Given(parent, "--stop-after-game-minutes") ||
+                           Given(parent, "--watch-videos");
         if (!args->autopilot) {
             if (tuned)
                 action = [] {
                     return Usage(
-                        "--planets, --cohort, --max-game-minutes and --stop-after-game-minutes "
-                        "go with --autopilot");
+                        "--planets, --cohort, --max-game-minutes, --stop-after-game-minutes "
+                        "and --watch-videos go with --autopilot");
                 };
             return;
         }
@@ -137,6 +142,11 @@ const bool registered = RegisterCommand([](CLI::App& parent, std::function<int()
         run.stopRequested = [] { return interrupted != 0; };
         run.cohortLabel = CohortLabel(args->cohort);
         run.maxGameMinutes = args->maxGameMinutes;
+        run.watchVideos = args->watchVideos;
+        run.ads.fill = RootValue<bool>(parent, "--ad-fill", run.ads.fill);
+        run.ads.videoSeconds =
+            RootValue<double>(parent, "--ad-video-seconds", run.ads.videoSeconds);
+        run.ads.skip = Given(parent, "--ad-skip");
         run.seed = RootValue<uint64_t>(parent, "--seed", run.seed);
         run.assetsDir = RootValue<std::string>(parent, "--assets", DefaultAssetsDir());
         run.dataDir = Options().dataDir;

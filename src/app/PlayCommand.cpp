@@ -30,6 +30,8 @@ struct PlayArgs {
     bool screenshotStats = false;
     int frames = 0;
     int benchmarkFrames = 0;
+    double showAdAt = -1;
+    bool adConsent = false;
 };
 
 // Another front end may own a root flag (the headless runner's --headless); it is looked up by
@@ -65,6 +67,11 @@ int Play(CLI::App& parent, const PlayArgs& args) {
     options.session.dataDir = Options().dataDir;
     options.session.assetsDir = RootOptionValue(parent, "--assets", DefaultAssetsDir());
     options.session.seed = RootOptionValue<uint64_t>(parent, "--seed", options.session.seed);
+    options.ads.fill = RootOptionValue<bool>(parent, "--ad-fill", options.ads.fill);
+    options.ads.videoSeconds =
+        RootOptionValue<double>(parent, "--ad-video-seconds", options.ads.videoSeconds);
+    options.ads.consentApplies = args.adConsent;
+    options.showAdAt = args.showAdAt;
     // Only the first load decides: a later reload (the next planet) reads the same files.
     auto built = std::make_shared<bool>(false);
     auto builder = LevelSceneBuilder(
@@ -98,13 +105,22 @@ const bool registered = RegisterCommand([](CLI::App& parent, std::function<int()
         .add_option("--benchmark-frames", args->benchmarkFrames,
                     "Run this many frames as fast as possible, print the frame rate, exit")
         ->check(WholeNumberFrom(0, MAX_FRAMES));
+    parent
+        .add_option("--show-ad-at", args->showAdAt,
+                    "Window: start a rewarded video by itself this many seconds in (to see or "
+                    "screenshot the clip); its answer is printed")
+        ->check(NumberFrom(0.0, 86400.0));
+    parent.add_flag("--ad-consent", args->adConsent,
+                    "Window: consent rules apply to the player, so the privacy button opens the "
+                    "consent settings instead of the privacy page");
     // The headless runner has no window to size, draw or photograph. The check lives as long
     // as the program and holds the arguments the options write into: the default action that
     // holds them too is replaced when another front end is chosen.
     AddUsageCheck([&parent, args]() -> std::string {
         if (!RootFlagGiven(parent, "--headless")) return "";
-        for (const char* name : {"--window", "--fullscreen", "--screenshot", "--screenshot-stats",
-                                 "--frames", "--benchmark-frames"}) {
+        for (const char* name :
+             {"--window", "--fullscreen", "--screenshot", "--screenshot-stats", "--frames",
+              "--benchmark-frames", "--show-ad-at", "--ad-consent"}) {
             if (RootFlagGiven(parent, name))
                 return std::string(name) + " does not go with --headless (it needs the window)";
         }

@@ -27,5 +27,10 @@ inline int ListEntry(const std::vector<int>& list, int index) {
 inline int ListEntry(const std::vector<int>& list, BuildingType kind) {
     return ListEntry(list, static_cast<int>(kind));
 }
+// &list[index] to change it, or nullptr for an index outside the list.
+inline int* ListSlot(std::vector<int>& list, int index) {
+    return index >= 0 && index < static_cast<int>(list.size()) ? &list[static_cast<size_t>(index)]
+                                                               : nullptr;
+}
 
 }  // namespace outpost

@@ -12,8 +12,8 @@
 #include "level/GameManager.h"
 #include "platform/KeyValueStore.h"
 #include "scene/LevelBuilder.h"
-#include "sim/Autopilot.h"
 #include "session/GameSession.h"
+#include "sim/Autopilot.h"
 #include "sim/HeadlessRun.h"
 #include "workforce/HP_Bar.h"
 #include "workforce/Human.h"
@@ -94,6 +94,8 @@ int RunAutopilot(const AutopilotOptions& options, std::ostream& out, std::ostrea
     session.assetsDir = options.assetsDir.empty() ? DefaultAssetsDir() : options.assetsDir;
     session.seed = options.seed;
     session.cohortLabel = options.cohortLabel;
+    session.ads = options.ads;
+    session.simulatedClock = true;
     // The first load decides whether the run goes on; later loads (a new planet) only report.
     // Declared before the session, whose scene builder refers to them, so they outlive it.
     bool firstLoad = true;
@@ -116,6 +118,7 @@ int RunAutopilot(const AutopilotOptions& options, std::ostream& out, std::ostrea
     }
     Scene& scene = game->GetScene();
     Autopilot pilot(scene, *game->Scripted(), options.seed, HEADLESS_FRAME);
+    pilot.watchVideos = options.watchVideos;
 
     out << "autopilot: cohort " << options.cohortLabel << ", seed " << options.seed
         << ", starting on " << PlanetText() << std::endl;
@@ -124,6 +127,8 @@ int RunAutopilot(const AutopilotOptions& options, std::ostream& out, std::ostrea
     Clock::time_point planetWall = wallStart;
     double planetGame = scene.GetTime().time;
     long long planetDelivered = 0;
+    long long planetVideos = 0;
+    long long planetGranted = 0;
     HungerTally planetHunger;
     HungerTally hunger;
     int planet = CurrentPlanet();
@@ -155,7 +160,12 @@ int RunAutopilot(const AutopilotOptions& options, std::ostream& out, std::ostrea
                 out << "autopilot: planet " << planet + 1 << " done in ";
                 line(out, scene.GetTime().time - planetGame, Seconds(wall - planetWall));
                 out << ", " << pilot.ItemsDelivered() - planetDelivered << " items delivered, "
-                    << planetHunger << std::endl;
+                    << planetHunger;
+                if (options.watchVideos) {
+                    out << ", " << pilot.VideosWatched() - planetVideos << " videos watched, "
+                        << pilot.DepotItemsGranted() - planetGranted << " items from the depot";
+                }
+                out << std::endl;
                 hunger.working += planetHunger.working;
                 hunger.sitting += planetHunger.sitting;
                 planetHunger = HungerTally{};
@@ -163,6 +173,8 @@ int RunAutopilot(const AutopilotOptions& options, std::ostream& out, std::ostrea
                 planetWall = wall;
                 planetGame = scene.GetTime().time;
                 planetDelivered = pilot.ItemsDelivered();
+                planetVideos = pilot.VideosWatched();
+                planetGranted = pilot.DepotItemsGranted();
             }
             planet = now;
         }
@@ -196,8 +208,12 @@ int RunAutopilot(const AutopilotOptions& options, std::ostream& out, std::ostrea
     out << done << (done == 1 ? " planet" : " planets") << " in ";
     line(out, played, wall);
     out << " (" << std::setprecision(0) << (wall > 0 ? played / wall : 0) << "x), "
-        << pilot.ItemsDelivered() << " items delivered, " << hunger << "; now on " << PlanetText()
-        << std::endl;
+        << pilot.ItemsDelivered() << " items delivered, " << hunger;
+    if (options.watchVideos) {
+        out << ", " << pilot.VideosWatched() << " videos watched, " << pilot.DepotItemsGranted()
+            << " items from the depot (" << pilot.DepotItemsCollected() << " collected)";
+    }
+    out << "; now on " << PlanetText() << std::endl;
     return stopped == "interrupted" ? AUTOPILOT_EXIT_INTERRUPTED : 0;
 }
 
