@@ -7,6 +7,7 @@
 #include "level/GameManager.h"
 #include "level/RocketStorage.h"
 #include "logistics/Factory.h"
+#include "logistics/ItemBody.h"
 #include "logistics/Resource.h"
 #include "platform/Interpolation.h"
 #include "platform/Physics.h"
@@ -31,10 +32,6 @@ constexpr float LOAD_WAIT_SLOW = 0.5f;
 constexpr float LOAD_WAIT_FAST = 0.2f;
 constexpr float LEVEL_SHARE = 0.25f;
 constexpr float UNLOAD_INTERVAL = 0.05f;
-
-void RemoveBody(SceneObject& item) {
-    if (PhysicsBody* body = item.GetComponent<PhysicsBody>()) item.GetScene().Destroy(body);
-}
 
 bool Live(const Ref<SceneObject>& r) {
     const SceneObject* o = r.Get();

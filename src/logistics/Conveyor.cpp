@@ -6,6 +6,7 @@
 #include "data/ProgressAccess.h"
 #include "level/GameManager.h"
 #include "logistics/Factory.h"
+#include "logistics/ItemBody.h"
 #include "logistics/Resource.h"
 #include "platform/Interpolation.h"
 #include "platform/Physics.h"
@@ -29,10 +30,6 @@ constexpr float SPEED_FAST = 3;
 constexpr float SCROLL_SLOW = 0.625f;
 constexpr float SCROLL_FAST = 3.75f;
 constexpr float LEVEL_SHARE = 0.25f;
-
-void RemoveBody(SceneObject& item) {
-    if (PhysicsBody* body = item.GetComponent<PhysicsBody>()) item.GetScene().Destroy(body);
-}
 
 }  // namespace
 

@@ -7,6 +7,7 @@
 #include "data/ProgressAccess.h"
 #include "level/GameManager.h"
 #include "logistics/Factory.h"
+#include "logistics/ItemBody.h"
 #include "logistics/Resource.h"
 #include "platform/Interpolation.h"
 #include "platform/Navigation.h"
@@ -45,10 +46,6 @@ constexpr float DOCK_SECONDS = 0.5f;
 int BuiltLevel() {
     const Data_Progress* p = Progress();
     return p ? ListEntry(p->buildings, HARVESTER) : 0;
-}
-
-void RemoveBody(SceneObject& item) {
-    if (PhysicsBody* body = item.GetComponent<PhysicsBody>()) item.GetScene().Destroy(body);
 }
 
 TemplateRef Prefab(int kind) {
