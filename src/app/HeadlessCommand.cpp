@@ -58,12 +58,11 @@ const bool registered = RegisterCommand([](CLI::App& parent, std::function<int()
             };
         },
         "Play without a window for --seconds of game time, then save and print a summary");
-    // Without the flag the window would play and quietly drop them.
+    // Without the flag the window would play on and quietly drop it (the window reads --input
+    // too, so that one goes either way).
     AddUsageCheck([&parent]() -> std::string {
-        if (Given(parent, "--headless")) return "";
-        for (const char* name : {"--seconds", "--input"}) {
-            if (Given(parent, name)) return std::string(name) + " goes with --headless";
-        }
+        if (!Given(parent, "--headless") && Given(parent, "--seconds"))
+            return "--seconds goes with --headless";
         return "";
     });
 });

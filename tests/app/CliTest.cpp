@@ -42,7 +42,6 @@ TEST(CliTest, OptionsThatDoNotGoTogetherOrAreNotNumbersAreRefused) {
         {"economy --headless", "--headless does not go with a subcommand (`economy`)"},
         {"save export --seed 3", "--seed does not go with a subcommand (`save`)"},
         {"--seconds 5", "--seconds goes with --headless"},
-        {"--input touches.txt", "--input goes with --headless"},
         {"--headless --seed -3", "expected a whole number from 0 to 18446744073709551615"},
         {"--headless --seed 1.5", "expected a whole number"},
         {"--headless --seconds abc", "--seconds: expected a number, got \"abc\""},
