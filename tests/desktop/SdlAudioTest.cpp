@@ -14,7 +14,7 @@
 #include "logistics/Backpack.h"
 #include "scene/LevelBuilder.h"
 #include "sim/Autopilot.h"
-#include "sim/GameSession.h"
+#include "session/GameSession.h"
 #include "sim/HeadlessRun.h"
 
 namespace outpost {
