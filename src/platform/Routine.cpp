@@ -42,37 +42,6 @@ std::coroutine_handle<> Routine::await_suspend(std::coroutine_handle<> awaiting)
     return handle_;
 }
 
-// ---- awaiters ----
-
-namespace Wait {
-
-static RoutineScheduler& Scheduler() {
-    RoutineScheduler* s = RoutineScheduler::Current();
-    assert(s && "a wait was awaited outside a started routine");
-    return *s;
-}
-
-void Seconds::await_suspend(std::coroutine_handle<> h) {
-    Scheduler().Suspend(h, RoutineScheduler::WaitKind::GameTime, seconds, {});
-}
-void RealSeconds::await_suspend(std::coroutine_handle<> h) {
-    Scheduler().Suspend(h, RoutineScheduler::WaitKind::RealTime, seconds, {});
-}
-void NextFrame::await_suspend(std::coroutine_handle<> h) {
-    Scheduler().Suspend(h, RoutineScheduler::WaitKind::Frame, 0, {});
-}
-void EndOfFrame::await_suspend(std::coroutine_handle<> h) {
-    Scheduler().Suspend(h, RoutineScheduler::WaitKind::EndOfFrame, 0, {});
-}
-void While::await_suspend(std::coroutine_handle<> h) {
-    Scheduler().Suspend(h, RoutineScheduler::WaitKind::While, 0, std::move(condition));
-}
-void Until::await_suspend(std::coroutine_handle<> h) {
-    Scheduler().Suspend(h, RoutineScheduler::WaitKind::Until, 0, std::move(condition));
-}
-
-}  // namespace Wait
-
 // ---- scheduler ----
 
 RoutineScheduler::~RoutineScheduler() {
@@ -180,34 +149,13 @@ void RoutineScheduler::SetLeaf(std::coroutine_handle<> leaf) {
     if (runningIndex_ < slots_.size()) slots_[runningIndex_].leaf = leaf;
 }
 
-void RoutineScheduler::Suspend(std::coroutine_handle<> leaf, WaitKind kind, double value,
-                               std::function<bool()> condition) {
-    assert(runningIndex_ < slots_.size());
-    uint32_t index = runningIndex_;
-    Slot& s = slots_[index];
-    s.leaf = leaf;
-    s.wait = kind;
-    s.waitFrame = frame_;
-    switch (kind) {
-        case WaitKind::GameTime:
-            gameTimed_.Push({gameTime_ + value, seq_++, index, s.generation});
-            break;
-        case WaitKind::RealTime:
-            realTimed_.Push({realTime_ + value, seq_++, index, s.generation});
-            break;
-        case WaitKind::Frame:
-            frameWaits_.push_back({index, s.generation});
-            break;
-        case WaitKind::While:
-        case WaitKind::Until:
-            s.condition = std::move(condition);
-            frameWaits_.push_back({index, s.generation});
-            break;
-        case WaitKind::EndOfFrame:
-            endOfFrame_.push_back({index, s.generation});
-            break;
-        case WaitKind::None:
-            break;
+void RoutineScheduler::SuspendTimed(std::coroutine_handle<> leaf, WaitKind kind,
+                                    double seconds) {
+    Slot& s = Park(leaf, kind);
+    if (kind == WaitKind::GameTime) {
+        gameTimed_.Push({gameTime_ + seconds, seq_++, runningIndex_, s.generation});
+    } else {
+        realTimed_.Push({realTime_ + seconds, seq_++, runningIndex_, s.generation});
     }
 }
 
@@ -281,9 +229,9 @@ void RoutineScheduler::ResumeFrame(uint64_t frame, double gameTime, double realT
         }
         bool resume = true;
         if (s.wait == WaitKind::While) {
-            resume = !s.condition();
+            resume = !(*s.condition)();
         } else if (s.wait == WaitKind::Until) {
-            resume = s.condition();
+            resume = (*s.condition)();
         } else if (s.wait != WaitKind::Frame) {
             continue;
         }

@@ -17,6 +17,11 @@ constexpr int kMaxPhysicsStepsPerFrame = 10;
 
 // ---- Component ----
 
+uint32_t detail::NextComponentTypeId() {
+    static std::atomic<uint32_t> next{0};
+    return next.fetch_add(1, std::memory_order_relaxed);
+}
+
 Scene& Component::GetScene() const {
     return object_->GetScene();
 }
@@ -56,6 +61,12 @@ void Component::StopAllRoutines() {
 // ---- SceneObject ----
 
 SceneObject::~SceneObject() = default;
+
+void SceneObject::SetTag(std::string tag) {
+    if (tag == tag_) return;
+    tag_ = std::move(tag);
+    MarkDirty();
+}
 
 int SceneObject::SiblingIndex() const {
     if (!parent_) return -1;
@@ -184,6 +195,8 @@ Component* SceneObject::AddComponentImpl(std::unique_ptr<Component> c, bool want
     Component* raw = c.get();
     raw->object_ = this;
     components_.push_back(std::move(c));
+    // A new listener may care about contacts the physics has so far left untested.
+    if (raw->hearsContacts_) MarkDirty();
     scene_->Register(raw, wantsTick);
     return raw;
 }
