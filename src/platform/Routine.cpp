@@ -11,6 +11,85 @@ namespace outpost {
 
 // ---- Routine ----
 
+namespace {
+
+// The sanitizers must see every frame as an allocation of its own.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kPoolFrames = false;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kPoolFrames = false;
+#else
+constexpr bool kPoolFrames = true;
+#endif
+#else
+constexpr bool kPoolFrames = true;
+#endif
+
+// Free lists of frame blocks in steps of 64 bytes up to 1 KiB; larger frames use the heap.
+// Blocks are carved from 64 KiB slabs that the pool keeps for the thread's lifetime, so the
+// memory of the most routines alive at once is held, never more.
+class FramePool {
+public:
+    static constexpr std::size_t kStep = 64;
+    static constexpr std::size_t kClasses = 16;
+    static constexpr std::size_t kSlab = 64 * 1024;
+
+    static std::size_t ClassOf(std::size_t size) { return (size + kStep - 1) / kStep - 1; }
+
+    void* Take(std::size_t cls) {
+        if (Block* b = free_[cls]) {
+            free_[cls] = b->next;
+            return b;
+        }
+        const std::size_t bytes = (cls + 1) * kStep;
+        if (slabLeft_ < bytes) {
+            // The rest of the old slab is left unused; slabs are never returned.
+            slab_ = static_cast<char*>(::operator new(kSlab));
+            slabLeft_ = kSlab;
+        }
+        void* p = slab_;
+        slab_ += bytes;
+        slabLeft_ -= bytes;
+        return p;
+    }
+    void Give(void* p, std::size_t cls) {
+        Block* b = static_cast<Block*>(p);
+        b->next = free_[cls];
+        free_[cls] = b;
+    }
+
+private:
+    struct Block {
+        Block* next;
+    };
+    Block* free_[kClasses] = {};
+    char* slab_ = nullptr;
+    std::size_t slabLeft_ = 0;
+};
+
+FramePool& Pool() {
+    // Per thread: scenes in different threads never share a pool. Never destroyed, since a
+    // frame may outlive the thread's other objects at exit.
+    thread_local FramePool* pool = new FramePool;
+    return *pool;
+}
+
+}  // namespace
+
+void* Routine::promise_type::operator new(std::size_t size) {
+    if (!kPoolFrames || FramePool::ClassOf(size) >= FramePool::kClasses) return ::operator new(size);
+    return Pool().Take(FramePool::ClassOf(size));
+}
+
+void Routine::promise_type::operator delete(void* frame, std::size_t size) noexcept {
+    if (!kPoolFrames || FramePool::ClassOf(size) >= FramePool::kClasses) {
+        ::operator delete(frame);
+        return;
+    }
+    Pool().Give(frame, FramePool::ClassOf(size));
+}
+
 std::coroutine_handle<> Routine::promise_type::FinalAwaiter::await_suspend(
     std::coroutine_handle<promise_type> h) noexcept {
     // A nested routine hands control straight back to the routine that awaited it.

@@ -23,6 +23,7 @@
 
 #include <cassert>
 #include <cmath>
+#include <cstddef>
 #include <coroutine>
 #include <cstdint>
 #include <functional>
@@ -40,6 +41,11 @@ class Routine {
 public:
     struct promise_type {
         std::coroutine_handle<> continuation;
+
+        // Frames come from pools of equal-sized blocks, so the routines a scene resumes one
+        // after another lie close together in memory and starting one rarely calls malloc.
+        static void* operator new(std::size_t size);
+        static void operator delete(void* frame, std::size_t size) noexcept;
 
         Routine get_return_object() {
             return Routine{std::coroutine_handle<promise_type>::from_promise(*this)};

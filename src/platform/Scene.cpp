@@ -91,6 +91,8 @@ void SceneObject::UpdateActiveInHierarchy(bool parentActive) {
     bool now = parentActive && activeSelf_ && !destroyed_;
     if (now == activeInHierarchy_) return;
     activeInHierarchy_ = now;
+    for (auto& c : components_)
+        c->objectActive_ = now;
     // Callbacks may add components or children: walk by index over what is there now.
     for (size_t i = 0; i < components_.size(); ++i) {
         Component* c = components_[i].get();
@@ -194,6 +196,7 @@ void SceneObject::LookAt(Vector3 worldTarget, Vector3 up) {
 Component* SceneObject::AddComponentImpl(std::unique_ptr<Component> c, bool wantsTick) {
     Component* raw = c.get();
     raw->object_ = this;
+    raw->objectActive_ = activeInHierarchy_;
     components_.push_back(std::move(c));
     // A new listener may care about contacts the physics has so far left untested.
     if (raw->hearsContacts_) MarkDirty();
@@ -313,7 +316,7 @@ void Scene::RunTicks() {
     const size_t count = tickers_.size();
     for (size_t i = 0; i < count; ++i) {
         Component* c = tickers_[i];
-        if (c->started_ && c->enabled_ && !c->destroyed_ && c->object_->activeInHierarchy_) {
+        if (c->started_ && c->enabled_ && !c->destroyed_ && c->objectActive_) {
             c->Tick();
         }
     }

@@ -114,6 +114,9 @@ private:
     bool started_ = false;
     bool wantsTick_ = false;
     bool hearsContacts_ = false;
+    // The object's active-in-hierarchy flag, kept here so the tick loop need not visit the
+    // object.
+    bool objectActive_ = false;
     bool startQueued_ = false;
     bool enabledCalled_ = false;  // OnEnable has run without a matching OnDisable
     bool destroyed_ = false;
