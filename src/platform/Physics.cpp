@@ -263,6 +263,10 @@ struct PhysicsWorld::Impl {
     struct BodyEntry {
         PhysicsBody* body;
         Ref<PhysicsBody> ref;
+        // The object's transform version when the body came to rest: while it stays, the
+        // body has not been moved by the game and its height need not be looked at.
+        uint64_t restVersion = 0;
+        float restGround = 0, restOffset = 0;
     };
 
     enum class EventKind { Enter, Stay, Exit, Depart };
@@ -441,7 +445,7 @@ struct PhysicsWorld::Impl {
     void Integrate(PhysicsWorld& world, float dt) {
         const float ground = world.groundHeight;
         const float keep = std::pow(kGroundKeepPerStep, dt / kFrictionReferenceStep);
-        for (const BodyEntry& be : bodies) {
+        for (BodyEntry& be : bodies) {
             PhysicsBody& b = *be.body;
             if (b.isKinematic) {
                 b.pendingForce_ = {};
@@ -449,6 +453,11 @@ struct PhysicsWorld::Impl {
                 continue;
             }
             SceneObject& o = b.Object();
+            if (b.resting_ && b.pendingForce_ == Vector3{} && b.velocity == Vector3{} &&
+                o.TransformVersion() == be.restVersion && be.restVersion != 0 &&
+                be.restGround == ground && be.restOffset == b.restOffset) {
+                continue;
+            }
             Vector3 p = o.Position();
             if (b.resting_) {
                 const bool pushed = b.pendingForce_ != Vector3{} || b.velocity != Vector3{};
@@ -474,6 +483,9 @@ struct PhysicsWorld::Impl {
             }
             b.velocity = v;
             o.SetPosition(p);
+            be.restVersion = b.resting_ ? o.TransformVersion() : 0;
+            be.restGround = ground;
+            be.restOffset = b.restOffset;
         }
     }
 
@@ -560,6 +572,9 @@ struct PhysicsWorld::Impl {
         if (e.body && o.body == e.body) return;
         // Both changed, so both query: the pair is tested from the volume registered first.
         if (o.changedStep == stepCount && o.serial < e.serial) return;
+        // The bounds first: asking the listeners visits both objects, and most of a cell's
+        // volumes are not near.
+        if (!e.shape.finite || !o.shape.finite || !BoundsOverlap(e.shape, o.shape)) return;
         if (!PairWanted(e, o)) return;
         ++lastPairTests;
         if (!ShapesOverlap(e.shape, o.shape)) return;

@@ -138,17 +138,19 @@ RoutineId RoutineScheduler::Start(Component* owner, Routine routine) {
     } else {
         index = static_cast<uint32_t>(slots_.size());
         slots_.emplace_back();
+        owners_.emplace_back();
     }
     Slot& s = slots_[index];
+    SlotOwner& o = owners_[index];
     s.root = routine.Release();
     s.leaf = s.root;
-    s.owner = owner;
+    o.owner = owner;
     s.live = true;
     s.running = false;
     s.stopRequested = false;
     s.wait = WaitKind::None;
     if (owner) {
-        s.ownerIndex = static_cast<uint32_t>(owner->routineSlots_.size());
+        o.ownerIndex = static_cast<uint32_t>(owner->routineSlots_.size());
         owner->routineSlots_.push_back(index);
     }
     ++active_;
@@ -205,19 +207,20 @@ void RoutineScheduler::Finish(uint32_t index) {
     auto root = s.root;
     s.root = nullptr;
     s.leaf = nullptr;
-    s.condition = nullptr;
+    SlotOwner& o = owners_[index];
+    o.condition = nullptr;
     s.live = false;
     s.wait = WaitKind::None;
     if (++s.generation == 0) s.generation = 1;
-    if (Component* owner = s.owner) {
+    if (Component* owner = o.owner) {
         auto& list = owner->routineSlots_;
-        uint32_t pos = s.ownerIndex;
+        uint32_t pos = o.ownerIndex;
         uint32_t last = list.back();
         list[pos] = last;
-        slots_[last].ownerIndex = pos;
+        owners_[last].ownerIndex = pos;
         list.pop_back();
     }
-    s.owner = nullptr;
+    o.owner = nullptr;
     free_.push_back(index);
     --active_;
     // Destroyed last: destructors of the routine's locals may call back into the scheduler.
@@ -299,29 +302,45 @@ void RoutineScheduler::ResumeFrame(uint64_t frame, double gameTime, double realT
 
     frameWaitsNext_.clear();
     std::swap(frameWaits_, frameWaitsNext_);
+    // The frame waits are most of the resumes of a frame: this loop keeps their path short.
+    // Routines started by these resumes nest their own Run, which saves and restores the
+    // running routine; this loop only sets it.
+    RoutineScheduler* previous = current_;
+    const uint32_t previousIndex = runningIndex_;
+    current_ = this;
     for (const FrameEntry& e : frameWaitsNext_) {
-        if (!Valid(e.index, e.generation)) continue;
-        Slot& s = slots_[e.index];
-        if (s.waitFrame >= frame_) {
+        Slot* s = &slots_[e.index];
+        if (!s->live || s->generation != e.generation) continue;
+        if (s->waitFrame >= frame_) {
             frameWaits_.push_back(e);
             continue;
         }
-        bool resume = true;
-        if (s.wait == WaitKind::While) {
-            resume = !(*s.condition)();
-        } else if (s.wait == WaitKind::Until) {
-            resume = (*s.condition)();
-        } else if (s.wait != WaitKind::Frame) {
-            continue;
+        if (s->wait != WaitKind::Frame) {
+            if (s->wait != WaitKind::While && s->wait != WaitKind::Until) continue;
+            runningIndex_ = previousIndex;
+            const bool holds = (*owners_[e.index].condition)();
+            if (!Valid(e.index, e.generation)) continue;  // the condition stopped it
+            s = &slots_[e.index];                          // it may have started routines
+            if (holds == (s->wait == WaitKind::While)) {
+                frameWaits_.push_back(e);
+                continue;
+            }
+            owners_[e.index].condition = nullptr;
         }
-        if (!Valid(e.index, e.generation)) continue;  // the condition stopped it
-        if (resume) {
-            slots_[e.index].condition = nullptr;
-            Run(e.index);
-        } else {
-            frameWaits_.push_back(e);
+        runningIndex_ = e.index;
+        s->running = true;
+        s->wait = WaitKind::None;
+        s->leaf.resume();
+        // Resuming may start or stop other routines and grow slots_.
+        s = &slots_[e.index];
+        s->running = false;
+        if (s->root.done() || s->stopRequested) {
+            runningIndex_ = previousIndex;
+            Finish(e.index);
         }
     }
+    current_ = previous;
+    runningIndex_ = previousIndex;
 }
 
 void RoutineScheduler::ResumeEndOfFrame(uint64_t frame) {

@@ -190,23 +190,26 @@ public:
     void SuspendCondition(std::coroutine_handle<> leaf, WaitKind kind,
                           const std::function<bool()>* condition) noexcept {
         Slot& s = Park(leaf, kind);
-        s.condition = condition;
+        owners_[runningIndex_].condition = condition;
         frameWaits_.push_back({runningIndex_, s.generation});
     }
     void SetLeaf(std::coroutine_handle<> leaf);
 
 private:
+    // What a resume reads, 32 bytes; the rest of a routine's state is in SlotOwner, beside.
     struct Slot {
         std::coroutine_handle<Routine::promise_type> root;
         std::coroutine_handle<> leaf;
-        Component* owner = nullptr;
+        uint64_t waitFrame = 0;
         uint32_t generation = 1;
-        uint32_t ownerIndex = 0;  // position in the owner's routine list
         bool live = false;
         bool running = false;
         bool stopRequested = false;
         WaitKind wait = WaitKind::None;
-        uint64_t waitFrame = 0;
+    };
+    struct SlotOwner {
+        Component* owner = nullptr;
+        uint32_t ownerIndex = 0;  // position in the owner's routine list
         const std::function<bool()>* condition = nullptr;
     };
     struct TimedEntry {
@@ -262,6 +265,7 @@ private:
     void ResumeTimed(TimerWheel& wheel, WaitKind kind, double now);
 
     std::vector<Slot> slots_;
+    std::vector<SlotOwner> owners_;  // by slot index, as slots_
     std::vector<uint32_t> free_;
     TimerWheel gameTimed_, realTimed_;
     std::vector<FrameEntry> frameWaits_, frameWaitsNext_, endOfFrame_, endOfFrameNext_;
