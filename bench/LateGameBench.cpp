@@ -9,6 +9,7 @@
 // that base.
 
 #include <benchmark/benchmark.h>
+#include <time.h>
 
 #include <algorithm>
 #include <chrono>
@@ -50,11 +51,21 @@ using Clock = std::chrono::steady_clock;
 
 // The first planet counted as late (0-based, as the record stores it).
 constexpr int kLatePlanet = 12;
+// Items of the base at 1x.
+constexpr int kItems = 300;
 // Bump when the way the save is made changes, so old saves are made again.
 constexpr const char* kSaveName = "late-game-v1";
 
 double Since(Clock::time_point start) {
     return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+// The frame's own CPU time: on a shared machine the wall clock also counts the time the
+// thread waited for a core. The frame does no I/O but the saves, which are timed apart.
+double ThreadSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
 }
 
 int Planet() {
@@ -241,8 +252,11 @@ void BM_LateGameFrame(benchmark::State& state) {
     const int planet = Planet();
     // Half a minute for the base to get going again after loading.
     game->Play(30 * 60);
+    // A late base has about 300 items lying, flying and carried about; the autopilot's base
+    // is topped up to that (and to twice and four times that), as items dropped by the pile.
+    const int wanted = kItems * static_cast<int>(state.range(0));
     const int own = CountItems(game->session->GetScene());
-    AddItems(game->session->GetScene(), own * (static_cast<int>(state.range(0)) - 1));
+    AddItems(game->session->GetScene(), std::max(wanted - own, 0));
     game->Play(5 * 60);
 
     std::vector<double> frames;
@@ -256,15 +270,15 @@ void BM_LateGameFrame(benchmark::State& state) {
             game = std::make_unique<Game>(save.Dir(), LateSave().cohort);
             game->Play(30 * 60);
             AddItems(game->session->GetScene(),
-                     own * (static_cast<int>(state.range(0)) - 1));
+                     std::max(wanted - CountItems(game->session->GetScene()), 0));
             game->Play(5 * 60);
             ++reloads;
             state.ResumeTiming();
         }
         game->pilot->Step();
-        const Clock::time_point start = Clock::now();
+        const double start = ThreadSeconds();
         game->session->Frame(HEADLESS_FRAME);
-        const double seconds = Since(start);
+        const double seconds = ThreadSeconds() - start;
         state.SetIterationTime(seconds);
         frames.push_back(seconds);
     }
