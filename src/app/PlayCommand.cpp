@@ -27,6 +27,8 @@ struct PlayArgs {
     bool screenshotStats = false;
     int frames = 0;
     int benchmarkFrames = 0;
+    double showAdAt = -1;
+    bool adConsent = false;
 };
 
 // Another front end may own a root flag (the headless runner's --headless); it is looked up by
@@ -62,6 +64,11 @@ int Play(CLI::App& parent, const PlayArgs& args) {
     options.session.dataDir = Options().dataDir;
     options.session.assetsDir = RootOptionValue(parent, "--assets", DefaultAssetsDir());
     options.session.seed = RootOptionValue<uint64_t>(parent, "--seed", options.session.seed);
+    options.ads.fill = RootOptionValue<bool>(parent, "--ad-fill", options.ads.fill);
+    options.ads.videoSeconds =
+        RootOptionValue<double>(parent, "--ad-video-seconds", options.ads.videoSeconds);
+    options.ads.consentApplies = args.adConsent;
+    options.showAdAt = args.showAdAt;
     // Only the first load decides: a later reload (the next planet) reads the same files.
     auto built = std::make_shared<bool>(false);
     auto builder = LevelSceneBuilder(
@@ -104,6 +111,14 @@ const bool registered = RegisterCommand([](CLI::App& parent, std::function<int()
         .add_option("--benchmark-frames", args->benchmarkFrames,
                     "Run this many frames as fast as possible, print the frame rate, exit")
         ->check(CLI::NonNegativeNumber);
+    parent
+        .add_option("--show-ad-at", args->showAdAt,
+                    "Window: start a rewarded video by itself this many seconds in (to see or "
+                    "screenshot the clip); its answer is printed")
+        ->check(CLI::Range(0.0, 86400.0));
+    parent.add_flag("--ad-consent", args->adConsent,
+                    "Window: consent rules apply to the player, so the privacy button opens the "
+                    "consent settings instead of the privacy page");
 });
 
 #endif

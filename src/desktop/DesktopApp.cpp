@@ -14,6 +14,7 @@
 #include <iostream>
 #include <thread>
 
+#include "desktop/AdOverlay.h"
 #include "desktop/CameraView.h"
 #include "desktop/IconPainter.h"
 #include "desktop/PixelStats.h"
@@ -78,6 +79,9 @@ struct DesktopApp::Impl {
     std::unique_ptr<SceneRenderer> renderer;
     SceneDrawList drawList;
     UiOverlay overlay;
+    AdOverlay adOverlay;
+    DesktopAdPlatform* ads = nullptr;
+    bool adPreviewAsked = false;
     Color clearColour;
 
     int windowWidth = 1, windowHeight = 1, drawableWidth = 1, drawableHeight = 1;
@@ -188,6 +192,7 @@ bool DesktopApp::Impl::Open(std::string& error) {
         large = io.Fonts->AddFontDefault(&config);
     }
     overlay.SetFonts(tiny, small, large);
+    adOverlay.SetFonts(small, large);
     ImGui_ImplSDL2_InitForOpenGL(window, context);
     ImGui_ImplOpenGL3_Init(epoxy_is_desktop_gl() ? "#version 330 core" : "#version 300 es");
     imgui = true;
@@ -386,6 +391,11 @@ void DesktopApp::Impl::Render() {
         overlay.DrawJoystick(draw, input->DownPosition(), input->TouchPosition(),
                              input->ScreenWidth() * 0.1f);
     }
+    // The platform's own pictures lie over everything the game draws.
+    if (ads) {
+        const ImVec2 display = ImGui::GetIO().DisplaySize;
+        adOverlay.Draw(*ads, {display.x, display.y});
+    }
     ImGui::Render();
     ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
 }
@@ -451,6 +461,15 @@ int DesktopApp::Impl::Loop() {
                                            MAX_FRAME_STEP);
         previous = now;
         if (frame == warmup && options.benchmarkFrames > 0) benchmarkStart = Clock::now();
+        if (ads && options.showAdAt >= 0 && !adPreviewAsked &&
+            scene.GetTime().unscaledTime >= options.showAdAt) {
+            adPreviewAsked = true;
+            ads->ShowRewardedVideo([](bool completed) {
+                std::printf("ad: the video was %s\n",
+                            completed ? "watched to the end" : "not watched to the end");
+                std::fflush(stdout);
+            });
+        }
         session->Frame(step);
         ++frame;
 
@@ -503,8 +522,12 @@ int DesktopApp::Run(std::function<void(Scene&)> builder, std::function<bool()> l
     auto input = std::make_unique<SdlInput>();
     app.input = input.get();
     app.UpdateSizes();
+    DesktopAdPlatform::Options adOptions = app.options.ads;
+    adOptions.cohortLabel = app.options.session.cohortLabel;
+    auto ads = std::make_unique<DesktopAdPlatform>(adOptions);
+    app.ads = ads.get();
     app.session = std::make_unique<GameSession>(app.options.session, std::move(input),
-                                                std::make_unique<SdlAudio>());
+                                                std::make_unique<SdlAudio>(), std::move(ads));
     app.session->Start(std::move(builder));
     if (loaded && !loaded()) {
         std::cerr << "outpost: no level to play\n";

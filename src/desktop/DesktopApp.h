@@ -11,6 +11,7 @@
 #include <memory>
 #include <string>
 
+#include "desktop/DesktopAdPlatform.h"
 #include "sim/GameSession.h"
 
 namespace outpost {
@@ -28,6 +29,11 @@ struct DesktopOptions {
     // > 0: run this many frames as fast as possible and print the frame rate.
     int benchmarkFrames = 0;
     SessionOptions session;
+    // The window's own ad platform.
+    DesktopAdPlatform::Options ads;
+    // >= 0: this many seconds in, a rewarded video starts on its own, as the depot would ask
+    // for one (for screenshots of the clip); its answer is printed.
+    double showAdAt = -1;
 };
 
 class DesktopApp {

@@ -3,9 +3,12 @@
 #include "construction/Building.h"
 #include "construction/CostPanel.h"
 #include "construction/UpgradePanel.h"
+#include "logistics/Carriage.h"
+#include "logistics/Conveyor.h"
 #include "logistics/Factory.h"
 #include "scene/ComponentBinders.h"
 #include "scene/FieldReader.h"
+#include "workforce/Greenhouse.h"
 
 namespace outpost {
 
@@ -17,9 +20,9 @@ void BindConstructionComponents(ComponentBinders& binders) {
         f.Enum("buildingType", c->buildingType);
         f.Reference("UpgradePanel", c->UpgradePanel);
         f.Reference("factory", c->factory);
-        f.Ahead("greenhouse", "Greenhouse");
-        f.Ahead("conveyor", "Conveyor");
-        f.Ahead("carriage", "Carriage");
+        f.Reference("greenhouse", c->greenhouse);
+        f.Reference("conveyor", c->conveyor);
+        f.Reference("carriage", c->carriage);
         f.Vec3List("colliderPositions", c->colliderPositions);
         f.Vec3List("colliderSize", c->colliderSize);
         return c;

@@ -1,5 +1,6 @@
 // Binders of the HUD controller, the sound player and the camera rig.
 
+#include "ads/AirPlaneWindow.h"
 #include "platform/Camera.h"
 #include "platform/Ui.h"
 #include "presentation/AudioManager.h"
@@ -25,7 +26,7 @@ void BindPresentationComponents(ComponentBinders& binders) {
         f.Reference("SettingsCloseButton", c->SettingsCloseButton);
         f.Reference("Debug_Button", c->Debug_Button);
         f.Reference("Cohorts_dropdown", c->Cohorts_dropdown);
-        f.Ahead("airPlaneWindow", "AirPlaneWindow");
+        f.Reference("airPlaneWindow", c->airPlaneWindow);
         return c;
     });
     binders.Add("AudioManager", [](SceneObject& o, FieldReader& f) -> Component* {

@@ -5,6 +5,8 @@
 #include <limits>
 #include <unordered_set>
 
+#include "ads/AdManager.h"
+#include "ads/RV_Resources.h"
 #include "construction/Building.h"
 #include "construction/UpgradePanel.h"
 #include "data/DataManager.h"
@@ -32,6 +34,7 @@ namespace {
 constexpr int FOOD = static_cast<int>(ResourceType::food);
 constexpr int ROCKET_STORAGE = static_cast<int>(BuildingType::rocket_storeage);
 constexpr int LAB = static_cast<int>(BuildingType::lab);
+constexpr int DEPOT = static_cast<int>(BuildingType::rv_resources);
 
 // The receivers hand over from within these distances of their reference points; the avatar
 // aims well inside them so braking never carries it out.
@@ -55,6 +58,10 @@ constexpr float KEEP_TARGET_BONUS = 2.0f;
 // Probe step of the way-finding and its number of directions.
 constexpr float PROBE_STEP = 1.25f;
 constexpr int PROBE_DIRECTIONS = 16;
+// Feeding picks the hungriest worker: one unit of health weighs as much as this walk.
+constexpr float HUNGER_WEIGHT = 30;
+// The depot's pile counts as this much nearer than it is, for a player watching videos.
+constexpr float DEPOT_PILE_BONUS = 15;
 // Full item scans (things lying outside the piles and storage) happen this often.
 constexpr int FULL_SCAN_FRAMES = 120;
 
@@ -167,6 +174,8 @@ std::string Autopilot::Activity() const {
             return "waiting at " + task_.name;
         case TaskKind::PickUp:
             return "picking up " + task_.name;
+        case TaskKind::Video:
+            return (standing_ ? "standing on " : "walking to ") + task_.name;
         default:
             return (standing_ ? "unloading at " : "walking to ") + task_.name;
     }
@@ -177,6 +186,7 @@ std::string Autopilot::Activity() const {
 void Autopilot::Step() {
     ++frame_;
     if (scene_.LoadCount() != loadCount_) OnNewLoad();
+    CountDepot();
     if (GameManager* gm = GameManager::instance.Get(); gm && gm->gameEnded) {
         // The launch is under way: the planet is as good as done.
         lastProgressTime_ = Now();
@@ -218,6 +228,8 @@ bool Autopilot::Playable() const {
     if (!gm || !gm->gameStarted || gm->gameEnded) return false;
     if (!PlayerController::instance || !Backpack::instance || !Progress()) return false;
     if (CameraBusy()) return false;
+    // A video plays: the player watches it.
+    if (AdManager* ads = AdManager::instance.Get(); ads && ads->adShowingRightNow) return false;
     UIManager* ui = UIManager::instance.Get();
     if (ui && ui->settingsOpened) return false;
     DataManager* dm = DataManager::instance.Get();
@@ -233,6 +245,42 @@ void Autopilot::Count() {
     if (total < lastCarried_) delivered_ += lastCarried_ - total;
     if (total > lastCarried_) pickedUp_ += total - lastCarried_;
     lastCarried_ = total;
+}
+
+void Autopilot::CountDepot() {
+    const Data_Progress* p = Progress();
+    if (!p) return;
+    const int videos = At(p->buildingsData2, DEPOT);
+    int pile = 0;
+    if (DEPOT < static_cast<int>(p->buildingResources.size())) {
+        for (int k = 0; k < KindCount(); ++k)
+            pile += std::max(At(p->buildingResources[DEPOT].resources, k), 0);
+    }
+    if (p->level != depotPlanet_) {
+        // A new planet starts the depot's entries afresh.
+        depotPlanet_ = p->level;
+        lastVideos_ = videos;
+        lastPile_ = pile;
+        return;
+    }
+    if (videos > lastVideos_) videos_ += videos - lastVideos_;
+    // The pile grows only by crates (banked when they are sent) and shrinks only by pick-ups.
+    if (pile > lastPile_) depotGranted_ += pile - lastPile_;
+    if (pile < lastPile_) depotCollected_ += lastPile_ - pile;
+    lastVideos_ = videos;
+    lastPile_ = pile;
+}
+
+BoxTrigger* Autopilot::OfferingSwitch() const {
+    RV_Resources* depot = RV_Resources::instance.Get();
+    if (!depot || !depot->Object().ActiveInHierarchy()) return nullptr;
+    // What the player sees: the switch has turned blue.
+    if (!depot->buttonMaterial || !(depot->buttonMaterial->color == RV_Resources::SWITCH_OFFERING))
+        return nullptr;
+    SceneObject* button = Live(depot->ButtonTransform);
+    if (!button || !button->ActiveInHierarchy()) return nullptr;
+    BoxTrigger* box = button->GetComponent<BoxTrigger>();
+    return box && box->IsActiveAndEnabled() ? box : nullptr;
 }
 
 void Autopilot::TrackProgress() {
@@ -309,6 +357,34 @@ bool Autopilot::SiteOpen(const Building& site) const {
         return site.Level() <= 0 || (panel && panel->opened);
     }
     return !site.AllUpToDate();
+}
+
+Building* Autopilot::FoodFirst() const {
+    GameManager* gm = GameManager::instance.Get();
+    const Data_Progress* p = Progress();
+    if (!gm || !p || At(p->buildings, static_cast<int>(BuildingType::greenhouse)) > 0)
+        return nullptr;
+    const bool working = std::any_of(gm->HumanList.begin(), gm->HumanList.end(),
+                                     [](const Ref<Human>& h) { return Live(h) != nullptr; });
+    if (!working) return nullptr;
+    for (Building* site : Sites()) {
+        if (site->buildingType != BuildingType::greenhouse || !SiteOpen(*site)) continue;
+        // Only while every kind it asks for is made somewhere: otherwise the factory that
+        // would make it has to be built first, like everything else.
+        const std::vector<int> need = SiteNeed(*site);
+        for (int k = 0; k < static_cast<int>(need.size()); ++k) {
+            if (need[k] <= 0) continue;
+            const bool made =
+                std::any_of(gm->Factories.begin(), gm->Factories.end(), [k](const Ref<Factory>& f) {
+                    const Factory* factory = Live(f);
+                    return factory && factory->Level() > 0 &&
+                           static_cast<int>(factory->resourceType) == k;
+                });
+            if (!made) return nullptr;
+        }
+        return site;
+    }
+    return nullptr;
 }
 
 std::vector<int> Autopilot::SiteNeed(const Building& site) const {
@@ -396,7 +472,9 @@ std::vector<int> Autopilot::LabNeed() const {
 int Autopilot::FoodWanted(const Human& worker) const {
     const HP_Bar* bar = worker.hp_Bar.Get();
     const GameSettings* gs = GameSettings::instance.Get();
-    if (!bar || !gs || !bar->canFeed || !worker.Object().ActiveInHierarchy()) return 0;
+    // A worker a courier has chosen is left to the courier.
+    if (!bar || !gs || !bar->canFeed || worker.busyByBot || !worker.Object().ActiveInHierarchy())
+        return 0;
     const float missing = gs->hp_max_val_human - bar->Value() - bar->delta_hp;
     if (missing <= 0) return 0;
     const float portion = std::max(gs->food_healing_hp_human, 0.01f);
@@ -410,11 +488,15 @@ std::vector<int> Autopilot::Demand(const Carry& carry) const {
         for (int k = 0; k < kinds; ++k)
             demand[k] += std::max(At(need, k), 0);
     };
+    // While workers wait for a greenhouse, building it is all that is wanted.
+    const Building* focus = FoodFirst();
     for (Building* site : Sites()) {
-        if (SiteOpen(*site)) add(SiteNeed(*site));
+        if (SiteOpen(*site) && (!focus || site == focus)) add(SiteNeed(*site));
     }
-    if (RocketStorage* rocket = OpenRocket()) add(RocketNeed(*rocket));
-    add(LabNeed());
+    if (!focus) {
+        if (RocketStorage* rocket = OpenRocket()) add(RocketNeed(*rocket));
+        add(LabNeed());
+    }
     if (GameManager* gm = GameManager::instance.Get()) {
         for (const Ref<Human>& h : gm->HumanList) {
             if (const Human* worker = Live(h)) demand[FOOD] += FoodWanted(*worker);
@@ -522,6 +604,8 @@ bool Autopilot::TaskStillWanted(const Carry& carry) const {
         case TaskKind::Rocket:
         case TaskKind::Dump:
             return OpenRocket() && carry.total > 0;
+        case TaskKind::Video:
+            return OfferingSwitch() != nullptr;
         default:
             return false;
     }
@@ -539,14 +623,28 @@ Autopilot::Task Autopilot::Choose(const Carry& carry) {
     };
     Task best;
     float bestScore = std::numeric_limits<float>::max();
-    auto consider = [&](Task t, Vector3 where) {
+    auto consider = [&](Task t, Vector3 where, float bonus = 0) {
         if (IsGivenUp(t.target)) return;
-        const float s = score(t.target, where);
+        const float s = score(t.target, where) - bonus;
         if (s < bestScore) {
             bestScore = s;
             best = std::move(t);
         }
     };
+
+    // 0. A video on offer: step on the depot's switch.
+    if (watchVideos) {
+        if (BoxTrigger* box = OfferingSwitch()) {
+            Task t;
+            t.kind = TaskKind::Video;
+            t.target = box;
+            t.name = "the depot's switch";
+            Vector3 lo, hi;
+            box->WorldBounds(lo, hi);
+            consider(std::move(t), (lo + hi) * 0.5f);
+            if (best.kind != TaskKind::None) return best;
+        }
+    }
 
     // 1. Pick up what a receiver still needs, while there is room.
     {
@@ -568,27 +666,16 @@ Autopilot::Task Autopilot::Choose(const Carry& carry) {
             t.goal.stand = OnGround(item->Object().Position());
             t.goal.center = t.goal.stand;
             t.goal.passThrough = true;
-            consider(std::move(t), item->Object().Position());
+            // A player who watches videos goes for what they brought first.
+            const float bonus = watchVideos && item->rv_resources ? DEPOT_PILE_BONUS : 0;
+            consider(std::move(t), item->Object().Position(), bonus);
         }
         if (best.kind != TaskKind::None) return best;
     }
 
-    // 2. Sites that take something carried.
-    for (Building* site : Sites()) {
-        if (!SiteOpen(*site) || !AnyOverlap(carry.carried, SiteNeed(*site))) continue;
-        BoxTrigger* box = site->Object().GetComponent<BoxTrigger>();
-        Vector3 lo, hi;
-        box->WorldBounds(lo, hi);
-        Task t;
-        t.kind = TaskKind::Site;
-        t.site = site;
-        t.target = site;
-        t.name = site->Object().Name();
-        consider(std::move(t), (lo + hi) * 0.5f);
-    }
     GameManager* gm = GameManager::instance.Get();
-    // 3. Hungry workers, with tomatoes in the backpack.
-    if (best.kind == TaskKind::None && At(carry.carried, FOOD) > 0 && gm) {
+    // 2. Hungry workers, with tomatoes in the backpack: a worker that sits makes nothing.
+    if (At(carry.carried, FOOD) > 0 && gm) {
         for (const Ref<Human>& h : gm->HumanList) {
             Human* worker = Live(h);
             if (!worker || FoodWanted(*worker) <= 0) continue;
@@ -597,7 +684,33 @@ Autopilot::Task Autopilot::Choose(const Carry& carry) {
             t.worker = worker;
             t.target = worker;
             t.name = "a hungry worker";
-            consider(std::move(t), worker->Object().Position());
+            // The hungriest first: a unit of health counts as a long walk.
+            const HP_Bar* bar = worker->hp_Bar.Get();
+            const float health = bar ? bar->Value() : 0;
+            if (IsGivenUp(t.target)) continue;
+            const float s = score(t.target, worker->Object().Position()) + HUNGER_WEIGHT * health;
+            if (s < bestScore) {
+                bestScore = s;
+                best = std::move(t);
+            }
+        }
+    }
+    // 3. Sites that take something carried; the greenhouse first while workers wait for it.
+    if (best.kind == TaskKind::None) {
+        Building* focus = FoodFirst();
+        if (focus && !AnyOverlap(carry.carried, SiteNeed(*focus))) focus = nullptr;
+        for (Building* site : Sites()) {
+            if (focus && site != focus) continue;
+            if (!SiteOpen(*site) || !AnyOverlap(carry.carried, SiteNeed(*site))) continue;
+            BoxTrigger* box = site->Object().GetComponent<BoxTrigger>();
+            Vector3 lo, hi;
+            box->WorldBounds(lo, hi);
+            Task t;
+            t.kind = TaskKind::Site;
+            t.site = site;
+            t.target = site;
+            t.name = site->Object().Name();
+            consider(std::move(t), (lo + hi) * 0.5f);
         }
     }
     // 4. Factory hoppers whose output is wanted.
@@ -706,6 +819,9 @@ void Autopilot::SetTask(Task task) {
         case TaskKind::Dump:
             if (RocketStorage* rocket = Live(task_.rocket))
                 goal = DiscGoal(rocket->Object().Position(), ROCKET_REACH);
+            break;
+        case TaskKind::Video:
+            if (BoxTrigger* box = OfferingSwitch()) goal = BoxGoal(*box);
             break;
         case TaskKind::Wait:
             if (Factory* factory = Live(task_.factory)) {

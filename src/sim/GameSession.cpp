@@ -6,7 +6,7 @@
 namespace outpost {
 
 GameSession::GameSession(const SessionOptions& options, std::unique_ptr<Input> input,
-                         std::unique_ptr<AudioPlayer> audio)
+                         std::unique_ptr<AudioPlayer> audio, std::unique_ptr<AdPlatform> ads)
     : options_(options) {
     std::string dataDir = DataDirectory(options.dataDir);
     if (options.persistentStore) {
@@ -19,6 +19,11 @@ GameSession::GameSession(const SessionOptions& options, std::unique_ptr<Input> i
         analytics_ = std::make_unique<MemoryAnalytics>();
     }
     host_ = std::make_unique<SystemHost>();
+    if (options.simulatedClock) {
+        clockBase_ = host_->Now();
+        clockBase_.fraction = 0;
+        host_->clockOverride = [this] { return AddSeconds(clockBase_, clockSeconds_); };
+    }
     if (input) {
         input_ = std::move(input);
     } else {
@@ -27,8 +32,17 @@ GameSession::GameSession(const SessionOptions& options, std::unique_ptr<Input> i
         input_ = std::move(scripted);
     }
     random_ = std::make_unique<Random>(options.seed);
-    ads_ = std::make_unique<ScriptedAdPlatform>();
-    ads_->cohortLabel = options.cohortLabel;
+    if (ads) {
+        ads_ = std::move(ads);
+    } else {
+        auto scripted = std::make_unique<ScriptedAdPlatform>();
+        scripted->cohortLabel = options.cohortLabel;
+        scripted->videoAvailable = options.ads.fill;
+        scripted->videoSeconds = options.ads.videoSeconds;
+        scripted->completeVideos = !options.ads.skip;
+        scriptedAds_ = scripted.get();
+        ads_ = std::move(scripted);
+    }
     haptics_ = std::make_unique<CountingHaptics>();
     localisation_ = std::make_unique<Localisation>();
     std::string names = (std::filesystem::path(options.assetsDir) / "localisation.json").string();
@@ -60,7 +74,9 @@ void GameSession::Start(std::function<void(Scene&)> builder) {
 }
 
 void GameSession::Frame(float unscaledDelta) {
-    ads_->Pump(scene_->GetTime().unscaledTime + unscaledDelta);
+    // The clock moves first, so that a report the platform delivers now reads the frame's time.
+    clockSeconds_ = scene_->GetTime().unscaledTime + unscaledDelta;
+    ads_->Pump(clockSeconds_);
     scene_->Frame(unscaledDelta);
 }
 
