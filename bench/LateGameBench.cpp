@@ -17,6 +17,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <iterator>
 #include <memory>
 #include <optional>
 #include <random>
@@ -109,12 +111,29 @@ struct Game {
 // The directory holding the late save, made by autopilot play when it is not there yet:
 // the progress of the late planet at the moment its base was furthest built, as the game
 // saves it when the player leaves. Empty when the autopilot did not get there.
+// The kept save belongs to one build of the game and one level content: a rebuilt benchmark
+// (new game code) or a changed level plays it anew.
+std::string BuildKey() {
+    std::error_code ec;
+    const auto built = fs::last_write_time("/proc/self/exe", ec).time_since_epoch().count();
+    std::ifstream level(fs::path(DefaultAssetsDir()) / "level.json", std::ios::binary);
+    const std::string content((std::istreambuf_iterator<char>(level)),
+                              std::istreambuf_iterator<char>());
+    return std::to_string(std::hash<std::string>{}(content) ^
+                          std::hash<long long>{}(static_cast<long long>(built)));
+}
+
 std::string MakeLateSave(int cohort) {
-    const fs::path dir =
-        fs::path(OUTPOST_BENCH_CACHE_DIR) / (kSaveName + std::string("-cohort") + std::to_string(cohort));
+    const fs::path dir = fs::path(OUTPOST_BENCH_CACHE_DIR) /
+                         (kSaveName + std::string("-cohort") + std::to_string(cohort) + "-" +
+                          BuildKey());
     if (fs::exists(dir / "done")) return dir.string();
     std::error_code ec;
-    fs::remove_all(dir, ec);
+    // Saves of earlier builds go.
+    const std::string stem = kSaveName + std::string("-cohort") + std::to_string(cohort) + "-";
+    for (const auto& old : fs::directory_iterator(OUTPOST_BENCH_CACHE_DIR, ec)) {
+        if (old.path().filename().string().rfind(stem, 0) == 0) fs::remove_all(old.path(), ec);
+    }
     fs::create_directories(dir, ec);
     const Clock::time_point start = Clock::now();
     std::string best, internet;
