@@ -124,9 +124,9 @@ std::string BuildKey() {
 }
 
 std::string MakeLateSave(int cohort) {
-    const fs::path dir = fs::path(OUTPOST_BENCH_CACHE_DIR) /
-                         (kSaveName + std::string("-cohort") + std::to_string(cohort) + "-" +
-                          BuildKey());
+    const fs::path dir =
+        fs::path(OUTPOST_BENCH_CACHE_DIR) /
+        (kSaveName + std::string("-cohort") + std::to_string(cohort) + "-" + BuildKey());
     if (fs::exists(dir / "done")) return dir.string();
     std::error_code ec;
     // Saves of earlier builds go.
@@ -170,8 +170,8 @@ std::string MakeLateSave(int cohort) {
     std::fprintf(stderr,
                  "late-game save (cohort %d, planet %d, structure levels %d) made in %.0f s\n",
                  cohort, kLatePlanet, bestLevels, Since(start));
-    std::ofstream(dir / "done") << "planet " << kLatePlanet << ", structure levels "
-                                << bestLevels << "\n";
+    std::ofstream(dir / "done") << "planet " << kLatePlanet << ", structure levels " << bestLevels
+                                << "\n";
     return dir.string();
 }
 
@@ -187,8 +187,10 @@ const LateBase& LateSave() {
         for (int cohort : {1, 0}) {
             std::string dir = MakeLateSave(cohort);
             if (!dir.empty()) return LateBase{dir, cohort};
-            std::fprintf(stderr, "late-game save: the autopilot did not get through planet %d "
-                                 "of cohort %d\n", kLatePlanet, cohort);
+            std::fprintf(stderr,
+                         "late-game save: the autopilot did not get through planet %d "
+                         "of cohort %d\n",
+                         kLatePlanet, cohort);
         }
         return LateBase{};
     }();

@@ -78,7 +78,8 @@ FramePool& Pool() {
 }  // namespace
 
 void* Routine::promise_type::operator new(std::size_t size) {
-    if (!kPoolFrames || FramePool::ClassOf(size) >= FramePool::kClasses) return ::operator new(size);
+    if (!kPoolFrames || FramePool::ClassOf(size) >= FramePool::kClasses)
+        return ::operator new(size);
     return Pool().Take(FramePool::ClassOf(size));
 }
 
@@ -231,8 +232,7 @@ void RoutineScheduler::SetLeaf(std::coroutine_handle<> leaf) {
     if (runningIndex_ < slots_.size()) slots_[runningIndex_].leaf = leaf;
 }
 
-void RoutineScheduler::SuspendTimed(std::coroutine_handle<> leaf, WaitKind kind,
-                                    double seconds) {
+void RoutineScheduler::SuspendTimed(std::coroutine_handle<> leaf, WaitKind kind, double seconds) {
     Slot& s = Park(leaf, kind);
     if (kind == WaitKind::GameTime) {
         gameTimed_.Push({gameTime_ + seconds, seq_++, runningIndex_, s.generation});
@@ -320,7 +320,7 @@ void RoutineScheduler::ResumeFrame(uint64_t frame, double gameTime, double realT
             runningIndex_ = previousIndex;
             const bool holds = (*owners_[e.index].condition)();
             if (!Valid(e.index, e.generation)) continue;  // the condition stopped it
-            s = &slots_[e.index];                          // it may have started routines
+            s = &slots_[e.index];                         // it may have started routines
             if (holds == (s->wait == WaitKind::While)) {
                 frameWaits_.push_back(e);
                 continue;

@@ -23,8 +23,8 @@
 
 #include <cassert>
 #include <cmath>
-#include <cstddef>
 #include <coroutine>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <queue>
@@ -293,12 +293,10 @@ inline void EndOfFrame::await_suspend(std::coroutine_handle<> h) noexcept {
     RoutineScheduler::Current()->SuspendEndOfFrame(h);
 }
 inline void While::await_suspend(std::coroutine_handle<> h) noexcept {
-    RoutineScheduler::Current()->SuspendCondition(h, RoutineScheduler::WaitKind::While,
-                                                  &condition);
+    RoutineScheduler::Current()->SuspendCondition(h, RoutineScheduler::WaitKind::While, &condition);
 }
 inline void Until::await_suspend(std::coroutine_handle<> h) noexcept {
-    RoutineScheduler::Current()->SuspendCondition(h, RoutineScheduler::WaitKind::Until,
-                                                  &condition);
+    RoutineScheduler::Current()->SuspendCondition(h, RoutineScheduler::WaitKind::Until, &condition);
 }
 
 }  // namespace Wait

@@ -360,8 +360,7 @@ T* SceneObject::AddComponent(Args&&... args) {
     constexpr bool wantsTick = !std::is_same_v<decltype(&T::Tick), void (Component::*)()>;
     auto c = std::make_unique<T>(std::forward<Args>(args)...);
     constexpr bool hearsContacts =
-        !std::is_same_v<decltype(&T::OnContactEnter),
-                        void (Component::*)(TriggerVolume&)> ||
+        !std::is_same_v<decltype(&T::OnContactEnter), void (Component::*)(TriggerVolume&)> ||
         !std::is_same_v<decltype(&T::OnContactStay), void (Component::*)(TriggerVolume&)> ||
         !std::is_same_v<decltype(&T::OnContactExit), void (Component::*)(TriggerVolume&)>;
     T* raw = c.get();
