@@ -23,6 +23,7 @@
 #include "desktop/Screenshot.h"
 #include "desktop/SdlAudio.h"
 #include "desktop/SdlInput.h"
+#include "desktop/TuningPanelWindow.h"
 #include "desktop/UiOverlay.h"
 #include "platform/Camera.h"
 #include "platform/Ui.h"
@@ -79,10 +80,13 @@ struct DesktopApp::Impl {
     std::unique_ptr<SceneRenderer> renderer;
     SceneDrawList drawList;
     UiOverlay overlay;
+    TuningPanelWindow tuning;
     AdOverlay adOverlay;
     DesktopAdPlatform* ads = nullptr;
     bool adPreviewAsked = false;
     Color clearColour;
+    size_t nextTouch = 0;
+    double touchClock = 0;
 
     int windowWidth = 1, windowHeight = 1, drawableWidth = 1, drawableHeight = 1;
     bool quit = false;
@@ -105,6 +109,7 @@ struct DesktopApp::Impl {
     void PointerMove(Source s, Vector2 p);
     void PointerUp(Source s, Vector2 p);
     void ReleasePointer();
+    void PlayTouches(double until);
     void Render();
     CameraView ViewOf(const SceneDrawList& list, Color& clear) const;
     int Loop();
@@ -251,6 +256,27 @@ void DesktopApp::Impl::ReleasePointer() {
     sourceToUi = false;
 }
 
+void DesktopApp::Impl::PlayTouches(double until) {
+    const auto& touches = options.touches;
+    while (nextTouch < touches.size() && touches[nextTouch].time <= until) {
+        const ScriptedInput::Event& t = touches[nextTouch++];
+        switch (t.phase) {
+            case ScriptedInput::Phase::Down:
+                PointerDown(Source::Mouse, t.position);
+                break;
+            case ScriptedInput::Phase::Held:
+                if (source == Source::None)
+                    PointerDown(Source::Mouse, t.position);
+                else
+                    PointerMove(Source::Mouse, t.position);
+                break;
+            case ScriptedInput::Phase::Up:
+                PointerUp(Source::Mouse, t.position);
+                break;
+        }
+    }
+}
+
 void DesktopApp::Impl::HandleEvent(const SDL_Event& e) {
     ImGui_ImplSDL2_ProcessEvent(&e);
     Scene& scene = session->GetScene();
@@ -261,6 +287,10 @@ void DesktopApp::Impl::HandleEvent(const SDL_Event& e) {
     switch (e.type) {
         case SDL_QUIT:
             quit = true;
+            break;
+        case SDL_KEYDOWN:
+            if (e.key.keysym.sym == TuningPanelWindow::KEY && !e.key.repeat)
+                TuningPanelWindow::Toggle();
             break;
         case SDL_WINDOWEVENT:
             switch (e.window.event) {
@@ -362,6 +392,7 @@ void DesktopApp::Impl::Render() {
     if (minimised) return;
     Scene& scene = session->GetScene();
     drawList.Collect(scene);
+    TuningPanelWindow::HideModelPanel(drawList);
     Color clear;
     CameraView view = ViewOf(drawList, clear);
     clearColour = clear;
@@ -391,6 +422,7 @@ void DesktopApp::Impl::Render() {
         overlay.DrawJoystick(draw, input->DownPosition(), input->TouchPosition(),
                              input->ScreenWidth() * 0.1f);
     }
+    tuning.Draw();
     // The platform's own pictures lie over everything the game draws.
     if (ads) {
         const ImVec2 display = ImGui::GetIO().DisplaySize;
@@ -461,6 +493,8 @@ int DesktopApp::Impl::Loop() {
                                            MAX_FRAME_STEP);
         previous = now;
         if (frame == warmup && options.benchmarkFrames > 0) benchmarkStart = Clock::now();
+        touchClock += step;
+        PlayTouches(touchClock);
         if (ads && options.showAdAt >= 0 && !adPreviewAsked &&
             scene.GetTime().unscaledTime >= options.showAdAt) {
             adPreviewAsked = true;
@@ -533,6 +567,7 @@ int DesktopApp::Run(std::function<void(Scene&)> builder, std::function<bool()> l
         std::cerr << "outpost: no level to play\n";
         return 1;
     }
+    if (app.options.openTuning >= 0) TuningPanelWindow::Open(app.options.openTuning);
     return app.Loop();
 }
 

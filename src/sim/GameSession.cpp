@@ -3,6 +3,8 @@
 #include <filesystem>
 #include <iostream>
 
+#include "data/DataManager.h"
+
 namespace outpost {
 
 GameSession::GameSession(const SessionOptions& options, std::unique_ptr<Input> input,
@@ -54,13 +56,28 @@ GameSession::GameSession(const SessionOptions& options, std::unique_ptr<Input> i
     services_.store = store_.get();
     services_.host = host_.get();
     services_.input = input_.get();
+    if (scripted_) {
+        // Scripted touches reach the HUD as a finger does; the window routes its own pointer.
+        touch_ = std::make_unique<UiTouchInput>(*input_);
+        services_.input = touch_.get();
+    }
     services_.random = random_.get();
     services_.ads = ads_.get();
     services_.analytics = analytics_.get();
-    services_.haptics = haptics_.get();
+    // The switches live in the progress record; without one nothing sounds or pulses.
+    gatedHaptics_ = std::make_unique<GatedHaptics>(*haptics_, [] {
+        const DataManager* dm = DataManager::instance.Get();
+        return dm && dm->data.vibro;
+    });
+    services_.haptics = gatedHaptics_.get();
     services_.localisation = localisation_.get();
-    services_.audio = audio_.get();
+    gatedAudio_ = std::make_unique<GatedAudio>(*audio_, [] {
+        const DataManager* dm = DataManager::instance.Get();
+        return dm && dm->data.music;
+    });
+    services_.audio = gatedAudio_.get();
     scene_ = std::make_unique<Scene>(services_);
+    if (touch_) touch_->SetScene(scene_.get());
 }
 
 GameSession::~GameSession() {

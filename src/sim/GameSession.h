@@ -9,12 +9,14 @@
 #include <memory>
 #include <string>
 
+#include "platform/FeedbackGate.h"
 #include "platform/Host.h"
 #include "platform/Input.h"
 #include "platform/KeyValueStore.h"
 #include "platform/Random.h"
 #include "platform/Scene.h"
 #include "platform/Services.h"
+#include "platform/UiTouchInput.h"
 
 namespace outpost {
 
@@ -68,6 +70,9 @@ public:
 
     Scene& GetScene() { return *scene_; }
     const Services& Svc() const { return services_; }
+    // The devices behind the sound and vibration switches (what actually played or pulsed).
+    AudioPlayer& AudioOutput() { return *audio_; }
+    CountingHaptics& HapticsMotor() { return *haptics_; }
     Input& GetInput() { return *input_; }
     // The scripted input, when the session was made without a device (else nullptr).
     ScriptedInput* Scripted() { return scripted_; }
@@ -84,6 +89,7 @@ private:
     std::unique_ptr<SystemHost> host_;
     std::unique_ptr<Input> input_;
     ScriptedInput* scripted_ = nullptr;
+    std::unique_ptr<UiTouchInput> touch_;
     std::unique_ptr<Random> random_;
     std::unique_ptr<AdPlatform> ads_;
     ScriptedAdPlatform* scriptedAds_ = nullptr;
@@ -93,6 +99,8 @@ private:
     std::unique_ptr<CountingHaptics> haptics_;
     std::unique_ptr<Localisation> localisation_;
     std::unique_ptr<AudioPlayer> audio_;
+    std::unique_ptr<GatedHaptics> gatedHaptics_;
+    std::unique_ptr<GatedAudio> gatedAudio_;
     Services services_;
     std::unique_ptr<Scene> scene_;
 };
