@@ -40,8 +40,8 @@
 #include "platform/KeyValueStore.h"
 #include "platform/Physics.h"
 #include "scene/LevelBuilder.h"
+#include "session/GameSession.h"
 #include "sim/Autopilot.h"
-#include "sim/GameSession.h"
 #include "sim/HeadlessRun.h"
 
 using namespace outpost;
