@@ -20,6 +20,7 @@
 #include "level/GameManager.h"
 #include "level/RocketStorage.h"
 #include "logistics/Backpack.h"
+#include "logistics/Carriage.h"
 #include "logistics/Factory.h"
 #include "logistics/PlayerController.h"
 #include "logistics/Resource.h"
@@ -593,8 +594,10 @@ TEST_F(LevelContentTest, RocketStorageDepotHarvesterCarriageAndConveyorFitTheirC
         << "the fuel gauge chain";
 
     // The wagon rides from the oil factory's storage to the rocket storage.
-    SceneObject* rig = Entry(BuildingType::carriage)->Child(0);
-    ASSERT_TRUE(rig && rig->Child(0) && rig->Child(0)->Child(1));
+    Building* carriageSite = Entry(BuildingType::carriage)->GetComponent<Building>();
+    ASSERT_TRUE(carriageSite && carriageSite->carriage);
+    SceneObject* rig = &carriageSite->carriage->Object();
+    ASSERT_TRUE(rig->Child(0) && rig->Child(0)->Child(1));
     Factory* oil = gm->Factories[0].Get();
     const Vector3 from = rig->TransformPoint({0, 0, 0});
     const Vector3 to = rig->TransformPoint({0, 0, 20});
