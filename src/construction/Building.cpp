@@ -19,16 +19,8 @@
 #include "platform/Services.h"
 #include "presentation/CameraController.h"
 #include "workforce/Engine.h"
-#include "workforce/Human.h"
-
-// Parts of the base that come later. A class whose header is not there yet cannot have
-// objects, so its references read as none and its steps are skipped.
-#if __has_include("workforce/Greenhouse.h")
 #include "workforce/Greenhouse.h"
-#define OUTPOST_HAS_GREENHOUSE 1
-#else
-#define OUTPOST_HAS_GREENHOUSE 0
-#endif
+#include "workforce/Human.h"
 
 namespace outpost {
 
@@ -439,7 +431,6 @@ void Building::CheckIfNextObject() {
     if (buildingType == BuildingType::runPanels && level == 1 && gm)
         gm->RecalculateUpgradableObjects();
 
-#if OUTPOST_HAS_GREENHOUSE
     if (Greenhouse* gh = greenhouse.Get()) {
         if (level == 1) {
             gh->justInit = true;
@@ -447,7 +438,6 @@ void Building::CheckIfNextObject() {
             gh->Upgraded();
         }
     }
-#endif
 
     CheckHumans(false);
     Recalculate();

@@ -8,6 +8,7 @@
 #include "logistics/Factory.h"
 #include "scene/ComponentBinders.h"
 #include "scene/FieldReader.h"
+#include "workforce/Greenhouse.h"
 
 namespace outpost {
 
@@ -19,7 +20,7 @@ void BindConstructionComponents(ComponentBinders& binders) {
         f.Enum("buildingType", c->buildingType);
         f.Reference("UpgradePanel", c->UpgradePanel);
         f.Reference("factory", c->factory);
-        f.Ahead("greenhouse", "Greenhouse");
+        f.Reference("greenhouse", c->greenhouse);
         f.Reference("conveyor", c->conveyor);
         f.Reference("carriage", c->carriage);
         f.Vec3List("colliderPositions", c->colliderPositions);

@@ -57,8 +57,6 @@ namespace {
 const std::set<std::string> CLASSES_TO_COME = {"AdManager",
                                                "AirPlaneWindow",
                                                "AudioManager",
-                                               "Courier",
-                                               "Greenhouse",
                                                "HiddenButton",
                                                "HumanLab",
                                                "Lab",
