@@ -36,6 +36,9 @@ constexpr int FOOD = static_cast<int>(ResourceType::food);
 constexpr int IRON = static_cast<int>(ResourceType::iron);
 // Half the avatar's width, kept clear of a switch it steps off.
 constexpr float AVATAR_HALF_WIDTH = 0.5f;
+// Walks elsewhere keep this far off a switch's volume, looking this far ahead.
+constexpr float SWITCH_CLEARANCE = 0.2f;
+constexpr float SWITCH_LOOK_AHEAD = 0.8f;
 // Every ore rock gives this many iron pieces.
 constexpr int PIECES_PER_ROCK = 2;
 constexpr int ROCKET_STORAGE = static_cast<int>(BuildingType::rocket_storeage);
@@ -886,6 +889,34 @@ Autopilot::Task Autopilot::StepOffTask(Button_F& button) const {
     return t;
 }
 
+Vector3 Autopilot::AroundSwitches(Vector3 at, Vector3 heading) const {
+    // Stepping on a switch on the way somewhere else would toggle its machine.
+    if (task_.kind == TaskKind::Switch || task_.kind == TaskKind::StepOff) return heading;
+    const Vector3 dir = OnGround(heading).Normalized();
+    if (dir.SqrLength() < 0.5f) return heading;
+    const float clear = AVATAR_HALF_WIDTH + SWITCH_CLEARANCE;
+    for (const Ref<Button_F>& ref : switches_) {
+        const Button_F* button = Live(ref);
+        if (!button || !button->Object().ActiveInHierarchy()) continue;
+        const BoxTrigger* box = button->Object().GetComponent<BoxTrigger>();
+        if (!box || !box->IsActiveAndEnabled()) continue;
+        Vector3 lo, hi;
+        box->WorldBounds(lo, hi);
+        auto near = [&](Vector3 p) {
+            return p.x > lo.x - clear && p.x < hi.x + clear && p.z > lo.z - clear &&
+                   p.z < hi.z + clear;
+        };
+        // A goal by the switch is reached over it.
+        if (near(task_.goal.stand)) continue;
+        if (!near(at + dir * SWITCH_LOOK_AHEAD)) continue;
+        // Along the switch's edge, on the side the heading leans to.
+        const Vector3 toCenter = OnGround((lo + hi) * 0.5f - at).Normalized();
+        const Vector3 side{toCenter.z, 0, -toCenter.x};
+        return side.Dot(dir) >= 0 ? side : side * -1.0f;
+    }
+    return heading;
+}
+
 int Autopilot::IronSpare(const Carry& carry) const {
     int supply = At(carry.carried, IRON);
     if (GameManager* gm = GameManager::instance.Get()) {
@@ -1062,7 +1093,7 @@ void Autopilot::Walk() {
     }
     if (frame_ % REPLAN_FRAMES == 0 || aimedTarget_ != task_.target) Aim();
     const float distance = Flat(at, goal.stand);
-    const Vector3 heading = straight_ ? OnGround(goal.stand - at) : heading_;
+    const Vector3 heading = AroundSwitches(at, straight_ ? OnGround(goal.stand - at) : heading_);
     float deflection = 1;
     if (!goal.passThrough && straight_)
         deflection = std::clamp(distance / SLOW_DOWN_DISTANCE, MIN_DEFLECTION, 1.0f);

@@ -70,8 +70,9 @@ public:
     static constexpr double SWITCH_PATIENCE = 2;
     // How far beyond a switch's volume the avatar steps to leave it.
     static constexpr float STEP_OFF_DISTANCE = 1.2f;
-    // Iron kept back for the rocket beyond its exact need.
-    static constexpr int IRON_RESERVE = 4;
+    // Iron kept back for the rocket beyond its exact need: a site or the lab the avatar stands
+    // by takes a few pieces more before the avatar walks off.
+    static constexpr int IRON_RESERVE = 12;
 
     // `input` is the touch screen the scene samples. `frameStep` is the real seconds of each
     // coming frame, used only to time the recorded touches.
@@ -192,6 +193,8 @@ private:
     // Iron that sites and the lab may have: what can still be had on this planet less what
     // the rocket still needs.
     int IronSpare(const Carry& carry) const;
+    // `heading`, or a way along the edge of a switch it would otherwise step on.
+    Vector3 AroundSwitches(Vector3 at, Vector3 heading) const;
     // Every construction site of the level, open or not.
     std::vector<Building*> Sites() const;
     void PickableItems(std::vector<Resource*>& out) const;
