@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "ads/RV_Resources.h"
 #include "construction/Building.h"
 #include "data/DataManager.h"
 #include "data/GameSettings.h"
@@ -24,15 +25,6 @@
 #include "workforce/Courier.h"
 #include "workforce/Greenhouse.h"
 #include "workforce/HP_Bar.h"
-
-// Holders and receivers of parts of the base that come later. A class whose header is not
-// there yet cannot have objects, so its references read as none and its steps are skipped.
-#if __has_include("ads/RV_Resources.h")
-#include "ads/RV_Resources.h"
-#define OUTPOST_HAS_RV_RESOURCES 1
-#else
-#define OUTPOST_HAS_RV_RESOURCES 0
-#endif
 
 namespace outpost {
 
@@ -159,11 +151,9 @@ void Resource::Transfer() {
         if (GameManager* gm = GameManager::instance.Get()) gm->RecalculateStartResources();
         gameManager.Reset();
     }
-#if OUTPOST_HAS_RV_RESOURCES
     if (RV_Resources* depot = rv_resources.Get()) {
         depot->MinusResource(resourceType);
     }
-#endif
     rv_resources.Reset();
     if (resourceType == ResourceType::iron) {
         if (IronHarvester* harvester = ironHarvester1.Get()) harvester->MinusIron(&Object());

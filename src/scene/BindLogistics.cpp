@@ -1,6 +1,7 @@
 // Binders of items, the avatar and its backpack, the factories and the machines that move
 // items without the player.
 
+#include "ads/RV_Resources.h"
 #include "level/RocketStorage.h"
 #include "logistics/Backpack.h"
 #include "logistics/Button_F.h"
@@ -77,7 +78,7 @@ void BindLogisticsComponents(ComponentBinders& binders) {
         auto* c = o.AddComponent<Button_F>();
         f.Reference("conveyor", c->conveyor);
         f.Reference("carriage", c->carriage);
-        f.Ahead("rv_resources", "RV_Resources");
+        f.Reference("rv_resources", c->rv_resources);
         return c;
     });
     // Its agent, fuel landing point and gauge are its own component and children.
