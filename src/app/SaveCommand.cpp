@@ -24,6 +24,7 @@
 #include "data/RecordIo.h"
 #include "platform/Json.h"
 #include "platform/KeyValueStore.h"
+#include "platform/StoreLock.h"
 
 namespace outpost {
 
@@ -136,6 +137,8 @@ int Import(const std::string& file) {
         entries.push_back(std::move(e));
     }
 
+    // A running game would write its records back over the imported ones on quit.
+    StoreLock lock(SaveDatabasePath());
     SqliteStore store(SaveDatabasePath());
     store.WriteAll(entries, /*clearFirst=*/true);
     std::cerr << "outpost save: imported " << entries.size() << " entries from " << file << "\n";
@@ -143,6 +146,7 @@ int Import(const std::string& file) {
 }
 
 int Reset(bool all) {
+    StoreLock lock(SaveDatabasePath());
     SqliteStore store(SaveDatabasePath());
     if (all) {
         store.WriteAll({}, /*clearFirst=*/true);

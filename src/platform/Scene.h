@@ -8,19 +8,24 @@
 //             is first activated if it was created inactive.
 //   OnEnable  after Wake and whenever the component becomes active and enabled again.
 //   Start     once, before the component's first tick, in the first frame it is active and
-//             enabled.
+//             enabled. Starts run at the beginning of the frame, before the physics steps,
+//             again after each physics step and once more before the ticks, so a component
+//             made during a step or a contact starts before it ticks or is stepped again.
 //   Tick      every frame while active in the hierarchy and enabled (only for classes that
 //             override it; the others cost nothing per frame).
 //   OnContactEnter / Stay / Exit  from physics steps, see Physics.h.
 //   OnFocus / OnPause / OnQuit    application events, delivered to every active component.
-//   OnDisable when deactivated or disabled; OnDestroy when destroyed.
+//   OnDisable when deactivated or disabled, and at once when destroyed (Destroy calls it
+//             during the call, so the physics and navigation worlds let go of it before the
+//             next step); OnDestroy when the destroyed component is removed, at the end of the
+//             frame.
 // Deactivating an object stops the routines of its components and their ticks; disabling a
 // component stops its ticks only; destroying stops its routines at once and removes it (and,
 // for an object, its children) at the end of the frame.
 //
-// Frame order (Scene::Frame): sample input -> fixed physics steps of 0.02 s of game time ->
-// starts and ticks -> routines resume -> navigation agents move -> render -> end-of-frame
-// routines -> destroys and scene reload.
+// Frame order (Scene::Frame): sample input -> starts -> fixed physics steps of 0.02 s of game
+// time, each followed by starts -> starts and ticks -> routines resume -> navigation agents
+// move -> render -> end-of-frame routines -> destroys and scene reload.
 
 #include <cassert>
 #include <functional>

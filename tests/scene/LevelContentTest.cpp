@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "FakeServices.h"
 #include "ads/AdManager.h"
 #include "ads/AirPlaneWindow.h"
 #include "ads/RV_Resources.h"
@@ -81,15 +82,9 @@ void ForEachObject(SceneObject* root, const std::function<void(SceneObject&)>& f
         ForEachObject(c, f);
 }
 
-class LevelContentTest : public ::testing::Test {
+class LevelContentTest : public ::testing::Test, protected FakeServices {
 protected:
     LevelContentTest() {
-        services.store = &store;
-        services.host = &host;
-        services.input = &input;
-        services.random = &random;
-        services.ads = &ads;
-        services.analytics = &analytics;
         scene = std::make_unique<Scene>(services);
         report = BuildLevel(*scene, DefaultAssetsDir());
         gm = GameManager::instance.Get();
@@ -143,13 +138,6 @@ protected:
         return ::testing::AssertionSuccess();
     }
 
-    MemoryStore store;
-    FakeHost host;
-    ScriptedInput input;
-    Random random{1};
-    ScriptedAdPlatform ads;
-    MemoryAnalytics analytics;
-    Services services;
     std::unique_ptr<Scene> scene;
     BuildReport report;
     GameManager* gm = nullptr;
