@@ -335,6 +335,10 @@ void Building::OnContactExit(TriggerVolume& other) {
     if (other.Object().CompareTag("pc")) countAnimFloat = 0;
 }
 
+bool Building::ListensForContactWith(const SceneObject& other) const {
+    return other.CompareTag("pc");
+}
+
 void Building::Deliver() {
     // A site activated by a contact handler hears contacts in that physics step, before its
     // start: it knows no needs yet.

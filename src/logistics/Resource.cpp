@@ -98,6 +98,10 @@ void Resource::OnContactStay(TriggerVolume& other) {
     }
 }
 
+bool Resource::ListensForContactWith(const SceneObject& other) const {
+    return other.CompareTag("Player") || other.CompareTag("Courier");
+}
+
 // ---- pick-up into the backpack ----
 
 void Resource::Transfer() {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <unordered_set>
 
 #include "ads/AdManager.h"
 #include "ads/RV_Resources.h"
@@ -529,9 +530,11 @@ void Autopilot::PickableItems(std::vector<Resource*>& out) const {
     out.clear();
     GameManager* gm = GameManager::instance.Get();
     if (!gm) return;
+    // Hundreds of items late in the game: a set keeps the de-duplication linear.
+    std::unordered_set<const Resource*> seen;
+    seen.reserve(looseItems_.size() + 64);
     auto add = [&](Resource* r) {
-        if (r && Pickable(*r) && std::find(out.begin(), out.end(), r) == out.end())
-            out.push_back(r);
+        if (r && Pickable(*r) && seen.insert(r).second) out.push_back(r);
     };
     // The places a person looks first: the start pile and the storage slots.
     if (SceneObject* pile = Live(gm->StartResources)) {

@@ -305,6 +305,10 @@ void Courier::OnContactExit(TriggerVolume& other) {
     if (other.Object().CompareTag("gh")) isInGreenhouse = false;
 }
 
+bool Courier::ListensForContactWith(const SceneObject& other) const {
+    return other.CompareTag("gh");
+}
+
 // ---- leaving ----
 
 void Courier::ToTheRocket() {
