@@ -103,10 +103,11 @@ void GameManager::Start() {
     SetGreenHouseColors();
 
     if (!data) return;
-    // The lab, the rocket and the oil factory keep the state the scene gives them.
+    // The lab, the rocket and the oil factory keep the state the scene gives them, and so does
+    // the carriage's site: it stands on the rails and shows with them, built or not.
     for (size_t i = 0; i < ALL_BUILDINGS.size(); ++i) {
         if (i == Index(BuildingType::lab) || i == Index(BuildingType::rocket) ||
-            i == Index(BuildingType::oil_factory))
+            i == Index(BuildingType::oil_factory) || i == Index(BuildingType::carriage))
             continue;
         if (SceneObject* o = ALL_BUILDINGS[i].Get())
             o->SetActive(i < data->buildings.size() && data->buildings[i] > 0);

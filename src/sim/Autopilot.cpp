@@ -17,7 +17,11 @@
 #include "level/Lab.h"
 #include "level/RocketStorage.h"
 #include "logistics/Backpack.h"
+#include "logistics/Button_F.h"
+#include "logistics/Carriage.h"
+#include "logistics/Conveyor.h"
 #include "logistics/Factory.h"
+#include "logistics/IronHarvester.h"
 #include "logistics/PlayerController.h"
 #include "logistics/Resource.h"
 #include "platform/Navigation.h"
@@ -33,6 +37,14 @@ namespace outpost {
 namespace {
 
 constexpr int FOOD = static_cast<int>(ResourceType::food);
+constexpr int IRON = static_cast<int>(ResourceType::iron);
+// Half the avatar's width, kept clear of a switch it steps off.
+constexpr float AVATAR_HALF_WIDTH = 0.5f;
+// Walks elsewhere keep this far off a switch's volume, looking this far ahead.
+constexpr float SWITCH_CLEARANCE = 0.2f;
+constexpr float SWITCH_LOOK_AHEAD = 0.8f;
+// Every ore rock gives this many iron pieces.
+constexpr int PIECES_PER_ROCK = 2;
 constexpr int ROCKET_STORAGE = static_cast<int>(BuildingType::rocket_storeage);
 constexpr int LAB = static_cast<int>(BuildingType::lab);
 constexpr int DEPOT = static_cast<int>(BuildingType::rv_resources);
@@ -160,6 +172,10 @@ std::string Autopilot::Activity() const {
             return "waiting at " + task_.name;
         case TaskKind::PickUp:
             return "picking up " + task_.name;
+        case TaskKind::Switch:
+            return "stepping on " + task_.name;
+        case TaskKind::StepOff:
+            return "stepping off " + task_.name;
         case TaskKind::Video:
             return (standing_ ? "standing on " : "walking to ") + task_.name;
         default:
@@ -383,6 +399,7 @@ std::vector<int> Autopilot::SiteNeed(const Building& site) const {
     for (int k = 0; k < kinds; ++k)
         need[k] = ListEntry(site.NEED_RESOURCES, k) - ListEntry(*delivered, k) -
                   ListEntry(site.resourcesDelta, k);
+    if (IRON < kinds) need[IRON] = std::min(need[IRON], std::max(ironSpare_, 0));
     return need;
 }
 
@@ -457,6 +474,7 @@ std::vector<int> Autopilot::LabNeed() const {
     const std::vector<int>* delivered = DeliveredTo(LAB);
     for (int k = 0; k < kinds; ++k)
         need[k] = ListEntry(cost, k) - (delivered ? ListEntry(*delivered, k) : 0);
+    if (IRON < kinds) need[IRON] = std::min(need[IRON], std::max(ironSpare_, 0));
     return need;
 }
 
@@ -545,6 +563,8 @@ void Autopilot::Plan() {
         scene_.ForEachComponent<Resource>([this](Resource& r) {
             if (Pickable(r)) looseItems_.emplace_back(&r);
         });
+        switches_.clear();
+        scene_.ForEachComponent<Button_F>([this](Button_F& b) { switches_.emplace_back(&b); });
     }
     const double now = Now();
     givenUp_.erase(std::remove_if(givenUp_.begin(), givenUp_.end(),
@@ -555,6 +575,20 @@ void Autopilot::Plan() {
                    givenUp_.end());
 
     const Carry carry = LookAtBackpack();
+    ironSpare_ = IronSpare(carry);
+    // On a switch: step off it again, which is what toggles the machine.
+    if (standing_ && task_.kind == TaskKind::Switch) {
+        if (Button_F* button = Live(task_.button)) {
+            SetTask(StepOffTask(*button));
+            return;
+        }
+    }
+    if (task_.kind == TaskKind::StepOff) {
+        // Until clear of the plate, or the walk there fails.
+        if (!standing_ && now - task_.since <= WALK_PATIENCE) return;
+        task_ = Task{};
+        standing_ = false;
+    }
     const bool sticky = task_.kind != TaskKind::None && task_.kind != TaskKind::PickUp &&
                         task_.kind != TaskKind::Wait;
     if (standing_ && sticky) {
@@ -598,6 +632,8 @@ bool Autopilot::TaskStillWanted(const Carry& carry) const {
         case TaskKind::Rocket:
         case TaskKind::Dump:
             return OpenRocket() && carry.total > 0;
+        case TaskKind::StepOff:
+            return true;
         case TaskKind::Video:
             return OfferingSwitch() != nullptr;
         default:
@@ -639,6 +675,9 @@ Autopilot::Task Autopilot::Choose(const Carry& carry) {
             if (best.kind != TaskKind::None) return best;
         }
     }
+
+    // 0b. A machine that has stood in the wrong state for a while.
+    if (Task t = SwitchTask(demand, carry); t.kind != TaskKind::None) return t;
 
     // 1. Pick up what a receiver still needs, while there is room.
     {
@@ -815,6 +854,17 @@ void Autopilot::SetTask(Task task) {
             if (RocketStorage* rocket = Live(task_.rocket))
                 goal = DiscGoal(rocket->Object().Position(), ROCKET_REACH);
             break;
+        case TaskKind::Switch:
+            if (Button_F* button = Live(task_.button)) {
+                if (BoxTrigger* box = button->Object().GetComponent<BoxTrigger>()) {
+                    goal = BoxGoal(*box);
+                    // The middle of the plate: a switch is small, and its edges may lie
+                    // against the machine.
+                    Vector3 found;
+                    if (scene_.Nav().ClosestPoint(goal.center, found, 0.5f)) goal.stand = found;
+                }
+            }
+            break;
         case TaskKind::Video:
             if (BoxTrigger* box = OfferingSwitch()) goal = BoxGoal(*box);
             break;
@@ -827,6 +877,133 @@ void Autopilot::SetTask(Task task) {
         default:
             break;
     }
+}
+
+// ---- machines ----
+
+std::optional<bool> Autopilot::SwitchWanted(const Button_F& button, const std::vector<int>& demand,
+                                            const Carry& carry) const {
+    if (!button.Object().ActiveInHierarchy()) return std::nullopt;
+    if (const Conveyor* belt = Live(button.conveyor)) {
+        const Factory* to = Live(belt->toFactory);
+        if (!belt->Inited() || !belt->Object().ActiveInHierarchy() || !to ||
+            !to->Object().ActiveInHierarchy())
+            return std::nullopt;
+        // The belt feeds the target factory: worth its oil only while its output is wanted.
+        return OutputWanted(*to, demand, carry);
+    }
+    if (const Carriage* wagon = Live(button.carriage)) {
+        if (!wagon->Inited() || !wagon->Object().ActiveInHierarchy()) return std::nullopt;
+        const RocketStorage* rocket = OpenRocket();
+        if (!rocket) return std::nullopt;
+        return ListEntry(RocketNeed(*rocket), static_cast<int>(wagon->resourceType)) > 0;
+    }
+    return std::nullopt;
+}
+
+Autopilot::Task Autopilot::SwitchTask(const std::vector<int>& demand, const Carry& carry) {
+    const double now = Now();
+    const Vector3 at = AvatarPosition();
+    Task best;
+    float bestDistance = std::numeric_limits<float>::max();
+    std::vector<SwitchWrong> wrong;
+    for (const Ref<Button_F>& ref : switches_) {
+        Button_F* button = Live(ref);
+        if (!button) continue;
+        const std::optional<bool> wanted = SwitchWanted(*button, demand, carry);
+        if (!wanted || *wanted == button->On()) continue;
+        // The machine has been wrong since the first look that saw it so.
+        auto it = std::find_if(switchWrong_.begin(), switchWrong_.end(),
+                               [button](const SwitchWrong& w) { return w.button == button; });
+        const double since = it != switchWrong_.end() ? it->since : now;
+        wrong.push_back({button, since});
+        BoxTrigger* box = button->Object().GetComponent<BoxTrigger>();
+        if (!box || now - since < SWITCH_PATIENCE || IsGivenUp(button->Id())) continue;
+        const float d = Flat(at, button->Object().Position());
+        if (d >= bestDistance) continue;
+        bestDistance = d;
+        best = Task{};
+        best.kind = TaskKind::Switch;
+        best.button = button;
+        best.target = button;
+        best.name = std::string("the ") + (button->conveyor ? "belt's" : "carriage's") + " switch";
+    }
+    switchWrong_ = std::move(wrong);
+    return best;
+}
+
+Autopilot::Task Autopilot::StepOffTask(Button_F& button) const {
+    Task t;
+    t.kind = TaskKind::StepOff;
+    t.button = &button;
+    t.target = &button;
+    t.name = task_.name;
+    Vector3 lo, hi;
+    if (const BoxTrigger* box = button.Object().GetComponent<BoxTrigger>()) {
+        box->WorldBounds(lo, hi);
+    } else {
+        lo = hi = button.Object().Position();
+    }
+    const Vector3 center = OnGround((lo + hi) * 0.5f);
+    Vector3 away = OnGround(AvatarPosition() - center).Normalized();
+    if (away.SqrLength() < 0.5f) away = {1, 0, 0};
+    // Clear of the volume with the avatar's own width to spare.
+    const float reach =
+        std::max(hi.x - lo.x, hi.z - lo.z) * 0.5f + STEP_OFF_DISTANCE + AVATAR_HALF_WIDTH;
+    t.goal = DiscGoal(center + away * reach, STEP_OFF_DISTANCE);
+    return t;
+}
+
+Vector3 Autopilot::AroundSwitches(Vector3 at, Vector3 heading) const {
+    // Stepping on a switch on the way somewhere else would toggle its machine.
+    if (task_.kind == TaskKind::Switch || task_.kind == TaskKind::StepOff) return heading;
+    const Vector3 dir = OnGround(heading).Normalized();
+    if (dir.SqrLength() < 0.5f) return heading;
+    const float clear = AVATAR_HALF_WIDTH + SWITCH_CLEARANCE;
+    for (const Ref<Button_F>& ref : switches_) {
+        const Button_F* button = Live(ref);
+        // The depot's switch toggles no machine.
+        if (!button || !button->Object().ActiveInHierarchy() ||
+            (!button->conveyor && !button->carriage))
+            continue;
+        const BoxTrigger* box = button->Object().GetComponent<BoxTrigger>();
+        if (!box || !box->IsActiveAndEnabled()) continue;
+        Vector3 lo, hi;
+        box->WorldBounds(lo, hi);
+        auto near = [&](Vector3 p) {
+            return p.x > lo.x - clear && p.x < hi.x + clear && p.z > lo.z - clear &&
+                   p.z < hi.z + clear;
+        };
+        // A goal by the switch is reached over it.
+        if (near(task_.goal.stand)) continue;
+        if (!near(at + dir * SWITCH_LOOK_AHEAD)) continue;
+        // Along the switch's edge, on the side the heading leans to.
+        const Vector3 toCenter = OnGround((lo + hi) * 0.5f - at).Normalized();
+        const Vector3 side{toCenter.z, 0, -toCenter.x};
+        return side.Dot(dir) >= 0 ? side : side * -1.0f;
+    }
+    return heading;
+}
+
+int Autopilot::IronSpare(const Carry& carry) const {
+    int supply = ListEntry(carry.carried, IRON);
+    if (GameManager* gm = GameManager::instance.Get()) {
+        for (const Ref<Factory>& f : gm->Factories) {
+            const Factory* factory = Live(f);
+            if (factory && factory->resourceType == ResourceType::iron)
+                supply += static_cast<int>(factory->Storage.size());
+        }
+    }
+    if (const IronHarvester* harvester = Live(IronHarvester::instance)) {
+        supply += std::max(harvester->LoadCount(), 0);
+        if (const SceneObject* field = Live(harvester->IronOreParent)) {
+            for (const SceneObject* rock : field->Children())
+                supply += rock->IsDestroyed() ? 0 : PIECES_PER_ROCK;
+        }
+    }
+    const RocketStorage* rocket = OpenRocket();
+    const int rocketNeed = rocket ? std::max(ListEntry(RocketNeed(*rocket), IRON), 0) : 0;
+    return supply - rocketNeed - (rocketNeed > 0 ? IRON_RESERVE : 0);
 }
 
 void Autopilot::GiveUp(const char* why) {
@@ -984,7 +1161,7 @@ void Autopilot::Walk() {
     }
     if (frame_ % REPLAN_FRAMES == 0 || aimedTarget_ != task_.target.Id()) Aim();
     const float distance = Flat(at, goal.stand);
-    const Vector3 heading = straight_ ? OnGround(goal.stand - at) : heading_;
+    const Vector3 heading = AroundSwitches(at, straight_ ? OnGround(goal.stand - at) : heading_);
     float deflection = 1;
     if (!goal.passThrough && straight_)
         deflection = std::clamp(distance / SLOW_DOWN_DISTANCE, MIN_DEFLECTION, 1.0f);

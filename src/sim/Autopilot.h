@@ -7,17 +7,22 @@
 // still and unload, exactly as the avatar's steering and the presence-driven hand-overs expect.
 //
 // What to do next comes from a short priority list, looked at again every REPLAN_FRAMES
-// frames: pick up what some receiver still needs; take what is carried to a site that wants
-// it; feed hungry workers; fill a factory hopper whose output is wanted; bring the lab what
-// its next research asks; load the rocket; when the backpack is full of things nobody wants,
-// empty it at the rocket storage; otherwise wait by a factory that makes something wanted.
-// Walks go around structures by following the walkable surface's shortest-path distance
+// frames: step on a floor switch whose machine has stood in the wrong state for a while (the
+// belt runs while plastic is wanted, the carriage while the rocket wants oil); pick up what
+// some receiver still needs (from piles, storage, belts, the wagon and the harvester's load); take
+// what is carried to a site that wants it; feed hungry workers; fill a factory hopper whose output
+// is wanted; bring the lab what its next research asks; load the rocket; when the backpack is full
+// of things nobody wants, empty it at the rocket storage; otherwise wait by a factory that makes
+// something wanted. Iron is scarce where it must be mined: the rocket's iron comes first, and sites
+// and the lab get only what the ore field, the storage, the harvester's load and the backpack hold
+// beyond it. Walks go around structures by following the walkable surface's shortest-path distance
 // toward its next bend, and a walk that stops getting anywhere is shaken loose with a short
 // random detour and, failing that, given up for a while.
 //
 // Deterministic: the same scene, the same seed and the same frames give the same touches.
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -30,6 +35,7 @@ namespace outpost {
 
 class BoxTrigger;
 class Building;
+class Button_F;
 class Factory;
 class Human;
 class Resource;
@@ -60,6 +66,13 @@ public:
     static constexpr double STAND_PATIENCE = 2.5;
     static constexpr double WALK_PATIENCE = 40;
     static constexpr double GIVE_UP_SECONDS = 8;
+    // A machine left this long in the state it should not be in gets its switch stepped on.
+    static constexpr double SWITCH_PATIENCE = 2;
+    // How far beyond a switch's volume the avatar steps to leave it.
+    static constexpr float STEP_OFF_DISTANCE = 1.2f;
+    // Iron kept back for the rocket beyond its exact need: a site or the lab the avatar stands
+    // by takes a few pieces more before the avatar walks off.
+    static constexpr int IRON_RESERVE = 12;
 
     // Steps on the depot's switch whenever it offers a video (blue), before anything else.
     bool watchVideos = false;
@@ -94,7 +107,20 @@ public:
     double LastProgressTime() const { return lastProgressTime_; }
 
 private:
-    enum class TaskKind { None, PickUp, Site, Factory, Feed, Lab, Rocket, Dump, Wait, Video };
+    enum class TaskKind {
+        None,
+        PickUp,
+        Site,
+        Factory,
+        Feed,
+        Lab,
+        Rocket,
+        Dump,
+        Wait,
+        Switch,
+        StepOff,
+        Video
+    };
 
     // Where the avatar must be: inside `box` (when set) or within `radius` of `center` in the
     // ground plane. `stand` is the walkable point it heads for.
@@ -114,12 +140,19 @@ private:
         Ref<Factory> factory;
         Ref<Human> worker;
         Ref<RocketStorage> rocket;
+        Ref<Button_F> button;
         // Who it is about, for the give-up list and the log. Held weakly: an item destroyed
         // on arrival leaves its slot to the next one, which must not inherit its give-up.
         Ref<HandleTarget> target;
         std::string name;
         Goal goal;
         double since = 0;
+    };
+
+    // Since when a switch's machine has been in the wrong state.
+    struct SwitchWrong {
+        const Button_F* button;
+        double since;
     };
 
     struct GivenUp {
@@ -164,6 +197,17 @@ private:
     SceneObject* LabPlace() const;
     int FoodWanted(const Human& worker) const;
     RocketStorage* OpenRocket() const;
+    // Whether the machine of `button` should run now; nullopt when it does not matter (not
+    // built, or a switch without a machine).
+    std::optional<bool> SwitchWanted(const Button_F& button, const std::vector<int>& demand,
+                                     const Carry& carry) const;
+    Task SwitchTask(const std::vector<int>& demand, const Carry& carry);
+    Task StepOffTask(Button_F& button) const;
+    // Iron that sites and the lab may have: what can still be had on this planet less what
+    // the rocket still needs.
+    int IronSpare(const Carry& carry) const;
+    // `heading`, or a way along the edge of a switch it would otherwise step on.
+    Vector3 AroundSwitches(Vector3 at, Vector3 heading) const;
     // Every construction site of the level, open or not.
     std::vector<Building*> Sites() const;
     void PickableItems(std::vector<Resource*>& out) const;
@@ -199,6 +243,9 @@ private:
     std::string lastGiveUp_;
     // Items found by the last full look over the scene, outside the piles and storage.
     std::vector<Ref<Resource>> looseItems_;
+    std::vector<Ref<Button_F>> switches_;
+    std::vector<SwitchWrong> switchWrong_;
+    int ironSpare_ = 0;
     long long lastFullScan_ = 0;
 
     // Touch state as this player left it.

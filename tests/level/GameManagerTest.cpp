@@ -253,12 +253,14 @@ TEST_F(GameManagerTest, StartShowsExactlyTheBuiltStructures) {
         // state the scene gives them.
         p.buildings[5] = 2;   // built, though the rule would not open it now
         p.buildings[16] = 1;  // built
-        p.buildings[13] = 1;  // built, never opened by the rule
+        // Built, but the carriage's site shows with the rails it stands on: it keeps the
+        // state the scene gives it as well.
+        p.buildings[13] = 1;
     });
     Start();
     for (int k = 0; k < KINDS; ++k) {
         SCOPED_TRACE(k);
-        const bool expected = k == 0 || k == 1 || k == 3 || k == 5 || k == 16 || k == 13;
+        const bool expected = k == 0 || k == 1 || k == 3 || k == 5 || k == 16;
         EXPECT_EQ(structures[k]->ActiveSelf(), expected);
     }
 }

@@ -24,7 +24,12 @@
 #include "level/GameManager.h"
 #include "level/RocketStorage.h"
 #include "logistics/Backpack.h"
+#include "logistics/Button_F.h"
+#include "logistics/Carriage.h"
+#include "logistics/Conveyor.h"
 #include "logistics/Factory.h"
+#include "logistics/IronHarvester.h"
+#include "logistics/IronMan.h"
 #include "logistics/PlayerController.h"
 #include "logistics/Resource.h"
 #include "platform/Animator.h"
@@ -56,13 +61,10 @@ namespace {
 // Classes the content names ahead of the code. A name outside this list is a typing error in
 // the content, not a class still to come.
 const std::set<std::string> CLASSES_TO_COME = {
-    "AudioManager",   "Button_F",     "Carriage",
-    "Conveyor",       "HiddenButton", "HumanLab",
-    "IronHarvester",  "IronMan",      "Lab",
-    "LabPanel",       "Salut",        "SalutCloud",
-    "SalutPart",      "Spark",        "SparkCreator",
-    "WindfarmRotate", "Factory",      "Human",
-    "Engine",         "HP_Bar",       "SimpleImageAnimator",
+    "AudioManager", "HiddenButton", "HumanLab",       "Lab",
+    "LabPanel",     "Salut",        "SalutCloud",     "SalutPart",
+    "Spark",        "SparkCreator", "WindfarmRotate", "Factory",
+    "Human",        "Engine",       "HP_Bar",         "SimpleImageAnimator",
     "Shkala_TEST"};
 
 constexpr Vector3 HARVESTER_HOME{16.52f, 0, -16.03f};
@@ -152,6 +154,31 @@ TEST_F(LevelContentTest, BuildsWithoutWarningsNamingOnlyClassesStillToCome) {
     ASSERT_TRUE(gm);
 }
 
+TEST_F(LevelContentTest, TheMachinesAreBuiltFromTheContent) {
+    for (const char* type : {"Conveyor", "Carriage", "Button_F", "IronHarvester", "IronMan"})
+        EXPECT_FALSE(report.missingComponents.count(type)) << type;
+    EXPECT_EQ(report.MissingComponentsLine().find("Conveyor"), std::string::npos);
+    int switches = 0;
+    scene->ForEachComponent<Button_F>([&](Button_F& b) {
+        ++switches;
+        if (b.conveyor) {
+            EXPECT_EQ(b.conveyor->toFactory.Get(), gm->Factories[1].Get());
+        }
+        if (b.carriage) {
+            EXPECT_TRUE(b.carriage->rocketStorage);
+        }
+    });
+    EXPECT_EQ(switches, 3) << "the belt's, the carriage's and the depot's";
+    int parts = 0;
+    scene->ForEachComponent<IronMan>([&](IronMan&) { ++parts; });
+    EXPECT_GE(parts, 1);
+    std::vector<IronHarvester*> harvesters;
+    scene->ForEachComponent<IronHarvester>([&](IronHarvester& h) { harvesters.push_back(&h); });
+    ASSERT_EQ(harvesters.size(), 1u);
+    EXPECT_EQ(harvesters[0]->IronOreParent.Get(), gm->IronOreTransform.Get());
+    EXPECT_TRUE(harvesters[0]->factory && harvesters[0]->Resources);
+}
+
 TEST_F(LevelContentTest, EveryKindHasItsStructure) {
     ASSERT_TRUE(gm);
     ASSERT_EQ(gm->ALL_BUILDINGS.size(), 22u);
@@ -175,10 +202,9 @@ TEST_F(LevelContentTest, EveryKindHasItsStructure) {
     for (B k : {B::courierFood1, B::courierFood2, B::courierFood3})
         EXPECT_TRUE(Entry(k)->CompareTag("Courier")) << static_cast<int>(k);
 
-    // The carriage is built on the rails: its entry is the carriage site's built piece, which
-    // the start shows by level without ever hiding the site itself.
-    SceneObject* carriage = Entry(B::carriage);
-    SceneObject* site = carriage->Parent()->Parent()->Parent();
+    // The carriage is built on the rails: its entry is the carriage site, which shows with the
+    // rails, so research reaches its panels.
+    SceneObject* site = Entry(B::carriage);
     ASSERT_TRUE(site->GetComponent<Building>());
     EXPECT_EQ(site->GetComponent<Building>()->buildingType, B::carriage);
     bool onRails = false;
@@ -591,8 +617,10 @@ TEST_F(LevelContentTest, RocketStorageDepotHarvesterCarriageAndConveyorFitTheirC
         << "the fuel gauge chain";
 
     // The wagon rides from the oil factory's storage to the rocket storage.
-    SceneObject* rig = Entry(BuildingType::carriage)->Child(0);
-    ASSERT_TRUE(rig && rig->Child(0) && rig->Child(0)->Child(1));
+    Building* carriageSite = Entry(BuildingType::carriage)->GetComponent<Building>();
+    ASSERT_TRUE(carriageSite && carriageSite->carriage);
+    SceneObject* rig = &carriageSite->carriage->Object();
+    ASSERT_TRUE(rig->Child(0) && rig->Child(0)->Child(1));
     Factory* oil = gm->Factories[0].Get();
     const Vector3 from = rig->TransformPoint({0, 0, 0});
     const Vector3 to = rig->TransformPoint({0, 0, 20});

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
 #include <vector>
 
 #include "construction/Building.h"
@@ -244,6 +245,69 @@ TEST(Autopilot, EmptiesABackpackFullOfWhatNobodyTakesAtTheRocketStorage) {
     // With room again it goes back to work: oil comes off the factory's storage.
     EXPECT_TRUE(play.Until([] { return Play::Progress().resources[OIL] > 0; }, 30))
         << play.pilot->Activity();
+}
+
+// ---- the machines ----
+
+constexpr int CONVEYOR = static_cast<int>(BuildingType::conveyor);
+constexpr int CARRIAGE = static_cast<int>(BuildingType::carriage);
+constexpr int RAILS = static_cast<int>(BuildingType::rails);
+constexpr int IRON = static_cast<int>(ResourceType::iron);
+constexpr int IRON_ORE = static_cast<int>(BuildingType::iron_ore);
+
+struct SwitchCase {
+    const char* name;
+    int planet;
+    int machine;
+    int from;
+    int to;
+};
+
+class AutopilotSwitch : public ::testing::TestWithParam<SwitchCase> {};
+
+// The belt runs while plastic is wanted (the rocket asks for it from planet 1), the carriage
+// while the rocket wants oil.
+TEST_P(AutopilotSwitch, StepsOnTheSwitchOfAMachineInTheWrongState) {
+    const SwitchCase c = GetParam();
+    Play play;
+    Data_Progress record = Resumed(c.planet);
+    record.buildings[PLASTIC_FACTORY] = 1;
+    record.buildings[CONVEYOR] = 1;
+    record.buildings[RAILS] = 1;
+    record.buildings[CARRIAGE] = 1;
+    record.buildingsData[c.machine] = c.from;
+    play.PutRecord(record);
+    play.Start();
+    ASSERT_EQ(Play::Progress().buildingsData[c.machine], c.from);
+    play.WithAutopilot();
+    ASSERT_TRUE(play.Until([&] { return Play::Progress().buildingsData[c.machine] == c.to; }, 30))
+        << play.pilot->Activity();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Machines, AutopilotSwitch,
+    ::testing::Values(SwitchCase{"BeltOnForPlastic", 1, CONVEYOR, -1, 0},
+                      SwitchCase{"BeltOffWithoutPlasticWanted", 0, CONVEYOR, 0, -1},
+                      SwitchCase{"CarriageOnForTheRocketsOil", 1, CARRIAGE, -1, 0}),
+    [](const ::testing::TestParamInfo<SwitchCase>& tested) {
+        return std::string(tested.param.name);
+    });
+
+TEST(Autopilot, KeepsTheLastIronOfAPlanetForTheRocket) {
+    Play play({"", "AB1_new_resource_and_buildings"});
+    Data_Progress record = Resumed(5);
+    // Every research done, so every site that takes iron is open; two rocks left.
+    record.buildings[0] = 40;
+    record.buildingsData[IRON_ORE] = 118;
+    record.resources[IRON] = 10;
+    play.PutRecord(record);
+    play.Start();
+    ASSERT_EQ(Play::Progress().resources[IRON], 10);
+    play.WithAutopilot();
+    ASSERT_TRUE(play.Until([] { return Play::Progress().resources[IRON] == 0; }, 60))
+        << play.pilot->Activity();
+    play.Seconds(1);
+    EXPECT_EQ(Play::Progress().buildingResources[ROCKET_STORAGE].resources[IRON], 10);
 }
 
 }  // namespace
