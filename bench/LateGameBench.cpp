@@ -175,26 +175,35 @@ std::string MakeLateSave(int cohort) {
     return dir.string();
 }
 
+// The cohort with iron and wind: the ore field, the wind and the machines give it the most to
+// run late. No other cohort stands in for it: a base without the ore field would time a
+// lighter frame under the same name.
+constexpr int kLateCohort = 1;
+
 struct LateBase {
     std::string dir;
-    int cohort = -1;
+    int cohort = kLateCohort;
 };
 
-// The cohort with iron and wind has the most to run late; when this build's autopilot cannot
-// play it through, the control cohort's base stands in.
 const LateBase& LateSave() {
     static const LateBase base = [] {
-        for (int cohort : {1, 0}) {
-            std::string dir = MakeLateSave(cohort);
-            if (!dir.empty()) return LateBase{dir, cohort};
+        std::string dir = MakeLateSave(kLateCohort);
+        if (dir.empty())
             std::fprintf(stderr,
-                         "late-game save: the autopilot did not get through planet %d "
-                         "of cohort %d\n",
-                         kLatePlanet, cohort);
-        }
-        return LateBase{};
+                         "late-game save: FAILED, the autopilot did not get through planet %d "
+                         "of cohort %d (iron and wind)\n",
+                         kLatePlanet, kLateCohort);
+        return LateBase{dir, kLateCohort};
     }();
     return base;
+}
+
+// Said when the late base could not be made.
+const char* NoLateBase() {
+    static const std::string text = "the autopilot did not get through planet " +
+                                    std::to_string(kLatePlanet) + " of cohort " +
+                                    std::to_string(kLateCohort) + " (iron and wind)";
+    return text.c_str();
 }
 
 // A working copy of the late save, so a run never changes the kept one.
@@ -266,7 +275,7 @@ void Percentiles(benchmark::State& state, std::vector<double>& seconds) {
 void BM_LateGameFrame(benchmark::State& state) {
     SaveCopy save;
     if (save.Dir().empty()) {
-        state.SkipWithError("the autopilot did not get through a late planet");
+        state.SkipWithError(NoLateBase());
         return;
     }
     auto game = std::make_unique<Game>(save.Dir(), LateSave().cohort);
@@ -337,7 +346,7 @@ BENCHMARK(BM_LateGameFrame)
 void BM_LateGameSave(benchmark::State& state) {
     SaveCopy save;
     if (save.Dir().empty()) {
-        state.SkipWithError("the autopilot did not get through a late planet");
+        state.SkipWithError(NoLateBase());
         return;
     }
     // The record as the game stored it.
