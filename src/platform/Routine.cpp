@@ -228,6 +228,16 @@ void RoutineScheduler::Finish(uint32_t index) {
     if (root) root.destroy();
 }
 
+void RoutineScheduler::WaitList::PushGrowing(FrameEntry e) noexcept {
+    const size_t capacity = capacity_ ? capacity_ * 2 : 64;
+    FrameEntry* data = new FrameEntry[capacity];
+    std::copy(data_, data_ + size_, data);
+    delete[] data_;
+    data_ = data;
+    capacity_ = capacity;
+    data_[size_++] = e;
+}
+
 void RoutineScheduler::SetLeaf(std::coroutine_handle<> leaf) {
     if (runningIndex_ < slots_.size()) slots_[runningIndex_].leaf = leaf;
 }
@@ -300,8 +310,8 @@ void RoutineScheduler::ResumeFrame(uint64_t frame, double gameTime, double realT
     ResumeTimed(gameTimed_, WaitKind::GameTime, gameTime);
     ResumeTimed(realTimed_, WaitKind::RealTime, realTime);
 
-    frameWaitsNext_.clear();
-    std::swap(frameWaits_, frameWaitsNext_);
+    frameWaitsNext_.Clear();
+    frameWaits_.Swap(frameWaitsNext_);
     // The frame waits are most of the resumes of a frame: this loop keeps their path short.
     // Routines started by these resumes nest their own Run, which saves and restores the
     // running routine; this loop only sets it.
@@ -312,7 +322,7 @@ void RoutineScheduler::ResumeFrame(uint64_t frame, double gameTime, double realT
         Slot* s = &slots_[e.index];
         if (!s->live || s->generation != e.generation) continue;
         if (s->waitFrame >= frame_) {
-            frameWaits_.push_back(e);
+            frameWaits_.Push(e);
             continue;
         }
         if (s->wait != WaitKind::Frame) {
@@ -322,7 +332,7 @@ void RoutineScheduler::ResumeFrame(uint64_t frame, double gameTime, double realT
             if (!Valid(e.index, e.generation)) continue;  // the condition stopped it
             s = &slots_[e.index];                         // it may have started routines
             if (holds == (s->wait == WaitKind::While)) {
-                frameWaits_.push_back(e);
+                frameWaits_.Push(e);
                 continue;
             }
             owners_[e.index].condition = nullptr;
@@ -345,8 +355,8 @@ void RoutineScheduler::ResumeFrame(uint64_t frame, double gameTime, double realT
 
 void RoutineScheduler::ResumeEndOfFrame(uint64_t frame) {
     frame_ = frame;
-    endOfFrameNext_.clear();
-    std::swap(endOfFrame_, endOfFrameNext_);
+    endOfFrameNext_.Clear();
+    endOfFrame_.Swap(endOfFrameNext_);
     for (const FrameEntry& e : endOfFrameNext_) {
         if (!Valid(e.index, e.generation) || slots_[e.index].wait != WaitKind::EndOfFrame) continue;
         Run(e.index);

@@ -28,6 +28,7 @@
 #include <cstdint>
 #include <functional>
 #include <queue>
+#include <utility>
 #include <vector>
 
 namespace outpost {
@@ -181,17 +182,17 @@ public:
     void SuspendTimed(std::coroutine_handle<> leaf, WaitKind kind, double seconds);
     void SuspendFrame(std::coroutine_handle<> leaf) noexcept {
         Slot& s = Park(leaf, WaitKind::Frame);
-        frameWaits_.push_back({runningIndex_, s.generation});
+        frameWaits_.Push({runningIndex_, s.generation});
     }
     void SuspendEndOfFrame(std::coroutine_handle<> leaf) noexcept {
         Slot& s = Park(leaf, WaitKind::EndOfFrame);
-        endOfFrame_.push_back({runningIndex_, s.generation});
+        endOfFrame_.Push({runningIndex_, s.generation});
     }
     void SuspendCondition(std::coroutine_handle<> leaf, WaitKind kind,
                           const std::function<bool()>* condition) noexcept {
         Slot& s = Park(leaf, kind);
         owners_[runningIndex_].condition = condition;
-        frameWaits_.push_back({runningIndex_, s.generation});
+        frameWaits_.Push({runningIndex_, s.generation});
     }
     void SetLeaf(std::coroutine_handle<> leaf);
 
@@ -222,6 +223,34 @@ private:
     };
     struct FrameEntry {
         uint32_t index, generation;
+    };
+    // The waits of one frame. A suspension is inlined into every routine, and the growing
+    // path of a std::vector inlined with it made each one save and restore six registers;
+    // here growing is a tail call out of line, and appending is a compare and two stores.
+    class WaitList {
+    public:
+        WaitList() = default;
+        WaitList(const WaitList&) = delete;
+        WaitList& operator=(const WaitList&) = delete;
+        ~WaitList() { delete[] data_; }
+        void Push(FrameEntry e) noexcept {
+            if (size_ == capacity_) [[unlikely]]
+                return PushGrowing(e);
+            data_[size_++] = e;
+        }
+        void Clear() noexcept { size_ = 0; }
+        void Swap(WaitList& o) noexcept {
+            std::swap(data_, o.data_);
+            std::swap(size_, o.size_);
+            std::swap(capacity_, o.capacity_);
+        }
+        const FrameEntry* begin() const noexcept { return data_; }
+        const FrameEntry* end() const noexcept { return data_ + size_; }
+
+    private:
+        void PushGrowing(FrameEntry e) noexcept;
+        FrameEntry* data_ = nullptr;
+        size_t size_ = 0, capacity_ = 0;
     };
     // Timed waits sit in a wheel of buckets of 1/64 s, so queuing one and resuming one cost
     // the same however many wait; waits beyond the wheel's horizon (64 s) wait in a heap and
@@ -268,7 +297,7 @@ private:
     std::vector<SlotOwner> owners_;  // by slot index, as slots_
     std::vector<uint32_t> free_;
     TimerWheel gameTimed_, realTimed_;
-    std::vector<FrameEntry> frameWaits_, frameWaitsNext_, endOfFrame_, endOfFrameNext_;
+    WaitList frameWaits_, frameWaitsNext_, endOfFrame_, endOfFrameNext_;
     uint64_t seq_ = 0;
     uint64_t frame_ = 0;
     double gameTime_ = 0, realTime_ = 0;
