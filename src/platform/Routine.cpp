@@ -320,8 +320,9 @@ void RoutineScheduler::ResumeFrame(uint64_t frame, double gameTime, double realT
     current_ = this;
     for (const FrameEntry& e : frameWaitsNext_) {
         Slot* s = &slots_[e.index];
-        if (!s->live || s->generation != e.generation) continue;
-        if (s->waitFrame >= frame_) {
+        // A slot's generation moves on when its routine ends, so a matching one is live.
+        if (s->generation != e.generation) continue;
+        if (s->waitFrame >= frame) {
             frameWaits_.Push(e);
             continue;
         }
