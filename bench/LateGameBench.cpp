@@ -33,6 +33,7 @@
 #include "data/Data_Progress.h"
 #include "data/Enums.h"
 #include "data/GameSettings.h"
+#include "data/ProgressAccess.h"
 #include "data/RecordIo.h"
 #include "level/GameManager.h"
 #include "logistics/Resource.h"
@@ -324,6 +325,14 @@ void BM_LateGameFrame(benchmark::State& state) {
                 rocks += rock->IsDestroyed() ? 0 : 1;
         }
         state.counters["ore_rocks"] = rocks;
+        // The field of the planet and what the harvester had taken of it when the save was
+        // made: ore_rocks should be their difference.
+        state.counters["ore_field"] = GameManager::IronOreCount(planet);
+        if (DataManager* dm = DataManager::instance.Get())
+            state.counters["ore_mined"] = ListEntry(dm->data.buildingsData, BuildingType::iron_ore);
+        if (rocks == 0)
+            state.SkipWithError(
+                "the late base has no iron-ore field: not the iron-and-wind cohort");
     }
     state.counters["items"] = CountItems(scene);
     state.counters["bodies"] = CountBodies(scene);
