@@ -229,13 +229,15 @@ void RoutineScheduler::Finish(uint32_t index) {
 }
 
 void RoutineScheduler::WaitList::PushGrowing(FrameEntry e) noexcept {
-    const size_t capacity = capacity_ ? capacity_ * 2 : 64;
+    const size_t size = static_cast<size_t>(end_ - data_);
+    const size_t capacity = size ? size * 2 : 64;
     FrameEntry* data = new FrameEntry[capacity];
-    std::copy(data_, data_ + size_, data);
+    std::copy(data_, end_, data);
     delete[] data_;
     data_ = data;
-    capacity_ = capacity;
-    data_[size_++] = e;
+    end_ = data + size;
+    capacity_ = data + capacity;
+    *end_++ = e;
 }
 
 void RoutineScheduler::SetLeaf(std::coroutine_handle<> leaf) {

@@ -234,23 +234,24 @@ private:
         WaitList& operator=(const WaitList&) = delete;
         ~WaitList() { delete[] data_; }
         void Push(FrameEntry e) noexcept {
-            if (size_ == capacity_) [[unlikely]]
+            if (end_ == capacity_) [[unlikely]]
                 return PushGrowing(e);
-            data_[size_++] = e;
+            *end_++ = e;
         }
-        void Clear() noexcept { size_ = 0; }
+        void Clear() noexcept { end_ = data_; }
         void Swap(WaitList& o) noexcept {
             std::swap(data_, o.data_);
-            std::swap(size_, o.size_);
+            std::swap(end_, o.end_);
             std::swap(capacity_, o.capacity_);
         }
         const FrameEntry* begin() const noexcept { return data_; }
-        const FrameEntry* end() const noexcept { return data_ + size_; }
+        const FrameEntry* end() const noexcept { return end_; }
 
     private:
         void PushGrowing(FrameEntry e) noexcept;
         FrameEntry* data_ = nullptr;
-        size_t size_ = 0, capacity_ = 0;
+        FrameEntry* end_ = nullptr;
+        FrameEntry* capacity_ = nullptr;
     };
     // Timed waits sit in a wheel of buckets of 1/64 s, so queuing one and resuming one cost
     // the same however many wait; waits beyond the wheel's horizon (64 s) wait in a heap and
