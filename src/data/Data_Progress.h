@@ -21,6 +21,23 @@ struct Data_Progress {
     static constexpr int HUMAN_SLOTS = 199;
     static constexpr int ITEM_SHOWED_SLOTS = 199;
 
+    // What a stored number may be. Each limit is far above anything play reaches and low
+    // enough that the game can add to the value, multiply it into a price and build the
+    // objects it stands for without overflow or a start that never ends. A stored value
+    // outside is damage: it is clamped and the stored text kept (see RecordIo.h).
+    static constexpr IntRange LEVEL_RANGE{0, 99999};
+    // Index into the backpack capacities (at most four entries).
+    static constexpr IntRange BACKPACK_RANGE{0, 3};
+    // Structure levels; entry 0, the research counter, carries over from planet to planet.
+    static constexpr IntRange BUILDING_LEVEL_RANGE{0, 1000};
+    static constexpr IntRange RESEARCH_COUNTER_RANGE{0, 100000};
+    // Items carried: the largest backpack holds 500.
+    static constexpr IntRange CARRIED_RANGE{0, 1000};
+    // Delivered, stored and mined counts, cooldown seconds.
+    static constexpr IntRange COUNT_RANGE{0, 100000};
+    // A floor switch: 0 running, -1 stopped.
+    static constexpr IntRange SWITCH_RANGE{-1, 0};
+
     bool music = true;
     bool vibro = false;
     // Planet number, 0-based.
