@@ -38,7 +38,32 @@ int Fail(int code, const std::string& message) {
 }
 
 std::string Quoted(const std::string& key) {
-    return "\"" + key + "\"";
+    // Keys come from the file being imported and end up on a terminal.
+    return "\"" + Printable(key) + "\"";
+}
+
+// Whether `text` can be written into the backup unchanged.
+bool IsUtf8(const std::string& text) {
+    try {
+        (void)Json(text).dump(-1, ' ', false, Json::error_handler_t::strict);
+        return true;
+    } catch (const nlohmann::json::exception&) {
+        return false;
+    }
+}
+
+// Opens the store for writing everything anew. A damaged store is moved aside first, so that
+// what a fresh store replaces is kept and nothing is deleted.
+std::unique_ptr<SqliteStore> OpenForReplacing() {
+    const std::string path = SaveDatabasePath();
+    try {
+        return std::make_unique<SqliteStore>(path);
+    } catch (const StoreDamaged& e) {
+        std::cerr << "outpost save: " << e.what() << "\n";
+    }
+    const std::string aside = SqliteStore::MoveAside(path);
+    std::cerr << "outpost save: moved the damaged store aside to " << Printable(aside) << "\n";
+    return std::make_unique<SqliteStore>(path);
 }
 
 // Checks a record the game reads: it must parse into its record type with every member
@@ -72,15 +97,33 @@ std::string CheckEntry(const KeyValueStore::Entry& e) {
 }
 
 int Export(const std::string& file) {
-    SqliteStore store(SaveDatabasePath());
+    const std::string path = SaveDatabasePath();
+    std::unique_ptr<SqliteStore> store;
+    try {
+        store = std::make_unique<SqliteStore>(path);
+    } catch (const StoreDamaged& e) {
+        // A damaged store is what a backup is most needed for: take what can still be read.
+        std::cerr << "outpost save: " << e.what() << "\n";
+        store = std::make_unique<SqliteStore>(path, SqliteStore::Access::Salvage);
+    }
+    std::vector<std::string> skipped;
+    std::vector<KeyValueStore::Entry> entries = store->Readable(skipped);
     Json out = Json::object();
-    for (const auto& e : store.All()) {
+    for (const auto& e : entries) {
+        // The backup must restore each entry exactly; a text that is not UTF-8 cannot be
+        // written into JSON unchanged, so it stays out and is named instead.
+        if (!IsUtf8(e.key) || (!e.isInt && !IsUtf8(e.text))) {
+            skipped.push_back(Quoted(e.key) + " (not UTF-8 text)");
+            continue;
+        }
         if (e.isInt) {
             out[e.key] = e.intValue;
         } else {
             out[e.key] = e.text;
         }
     }
+    for (const std::string& what : skipped)
+        std::cerr << "outpost save: skipped " << Printable(what) << "\n";
     std::string text;
     try {
         // Strict: a text that is not UTF-8 cannot be written without changing it.
@@ -96,18 +139,30 @@ int Export(const std::string& file) {
     f << text;
     f.close();
     if (!f) return Fail(1, "cannot write " + file);
-    std::cerr << "outpost save: exported " << out.size() << " entries to " << file << "\n";
+    std::cerr << "outpost save: exported " << out.size() << " entries to " << Printable(file);
+    if (!skipped.empty()) std::cerr << "; skipped " << skipped.size() << " (see above)";
+    std::cerr << "\n";
     return 0;
 }
 
-int Import(const std::string& file) {
-    std::ifstream f(file, std::ios::binary);
+int Import(const std::string& path, bool allowEmpty) {
+    const std::string file = Printable(path);
+    std::ifstream f(path, std::ios::binary);
     if (!f) return Fail(kExitUsage, "cannot read " + file);
     std::stringstream buffer;
     buffer << f.rdbuf();
-    std::optional<Json> json = ParseJson(buffer.str());
-    if (!json || !json->is_object()) {
+    std::string syntax;
+    std::optional<Json> json = ParseJson(buffer.str(), &syntax);
+    if (!json) return Fail(kExitUsage, file + ": not a save backup (" + syntax + ")");
+    if (!json->is_object()) {
         return Fail(kExitUsage, file + ": not a save backup (expected one JSON object of entries)");
+    }
+    // Importing replaces the whole store: an empty backup (a truncated export, the wrong file)
+    // would wipe it.
+    if (json->empty() && !allowEmpty) {
+        return Fail(kExitUsage, file +
+                                    ": the backup holds no entries; importing it would delete "
+                                    "every entry (give --allow-empty to do that)");
     }
 
     // Everything is checked before anything is written, so a bad file leaves the store as it
@@ -136,18 +191,17 @@ int Import(const std::string& file) {
         entries.push_back(std::move(e));
     }
 
-    SqliteStore store(SaveDatabasePath());
-    store.WriteAll(entries, /*clearFirst=*/true);
+    OpenForReplacing()->WriteAll(entries, /*clearFirst=*/true);
     std::cerr << "outpost save: imported " << entries.size() << " entries from " << file << "\n";
     return 0;
 }
 
 int Reset(bool all) {
-    SqliteStore store(SaveDatabasePath());
     if (all) {
-        store.WriteAll({}, /*clearFirst=*/true);
+        OpenForReplacing()->WriteAll({}, /*clearFirst=*/true);
         std::cerr << "outpost save: deleted every entry\n";
     } else {
+        SqliteStore store(SaveDatabasePath());
         store.DeleteKey(DataManager::progresss_string);
         std::cerr << "outpost save: deleted the progress record\n";
     }
@@ -174,12 +228,20 @@ const bool registered = RegisterCommand([](CLI::App& parent, std::function<int()
         action = [exportFile] { return Guarded([&] { return Export(*exportFile); }); };
     });
 
-    auto importFile = std::make_shared<std::string>();
+    struct ImportArgs {
+        std::string file;
+        bool allowEmpty = false;
+    };
+    auto importArgs = std::make_shared<ImportArgs>();
     CLI::App* imp = save->add_subcommand(
         "import", "Replace the whole store by an exported file; nothing changes if it is broken");
-    imp->add_option("FILE", *importFile, "File written by `save export`")->required();
-    imp->callback([&action, importFile] {
-        action = [importFile] { return Guarded([&] { return Import(*importFile); }); };
+    imp->add_option("FILE", importArgs->file, "File written by `save export`")->required();
+    imp->add_flag("--allow-empty", importArgs->allowEmpty,
+                  "Accept a backup with no entries (it empties the store)");
+    imp->callback([&action, importArgs] {
+        action = [importArgs] {
+            return Guarded([&] { return Import(importArgs->file, importArgs->allowEmpty); });
+        };
     });
 
     // The flags live as long as the command line can write them: the callback holds them.
