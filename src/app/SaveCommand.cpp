@@ -22,15 +22,13 @@
 #include "data/Data_Settings.h"
 #include "data/GameSettings.h"
 #include "data/RecordIo.h"
+#include "data/SaveBackup.h"
 #include "platform/Json.h"
 #include "platform/KeyValueStore.h"
 
 namespace outpost {
 
 namespace {
-
-// Written by the ad session controller once the rating step has run.
-constexpr const char* RATE_US_KEY = "rateUs";
 
 int Fail(int code, const std::string& message) {
     std::cerr << "outpost save: " << message << "\n";
@@ -64,36 +62,6 @@ std::unique_ptr<SqliteStore> OpenForReplacing() {
     const std::string aside = SqliteStore::MoveAside(path);
     std::cerr << "outpost save: moved the damaged store aside to " << Printable(aside) << "\n";
     return std::make_unique<SqliteStore>(path);
-}
-
-// Checks a record the game reads: it must parse into its record type with every member
-// present and of the right shape. Returns the problem, or "" when it is sound.
-template <typename Read>
-std::string CheckRecord(const KeyValueStore::Entry& e, Read read) {
-    if (e.isInt) return "must be the text of a JSON record, not a number";
-    std::optional<Json> json = ParseJson(e.text);
-    if (!json) return "is not valid JSON";
-    if (!json->is_object()) return "is not a JSON object";
-    RecordCheck check;
-    read(*json, check);
-    return check.Complete() ? std::string() : check.Summary();
-}
-
-std::string CheckEntry(const KeyValueStore::Entry& e) {
-    const std::string& key = e.key;
-    if (key == GameSettings::SETTINGS_KEY) return CheckRecord(e, Data_Settings::FromJson);
-    if (key == DataManager::progresss_string) {
-        return CheckRecord(e, [](const Json& j, RecordCheck& c) {
-            return Data_Progress::FromJson(j, GameSettings::DEFAULT_HP_MAX, c);
-        });
-    }
-    if (key == DataManager::INTERNET_KEY) return CheckRecord(e, Data_Internet::FromJson);
-    if (key == AfkController::AT_KEY) return CheckRecord(e, AFKTime::FromJson);
-    const bool textKey =
-        key == GameSettings::VERSION_KEY || key.rfind(CohortManager::COHORT_KEY_PREFIX, 0) == 0;
-    if (textKey && e.isInt) return "must be text, not a number";
-    if (key == RATE_US_KEY && !e.isInt) return "must be an integer";
-    return "";
 }
 
 int Export(const std::string& file) {
@@ -151,48 +119,13 @@ int Import(const std::string& path, bool allowEmpty) {
     if (!f) return Fail(kExitUsage, "cannot read " + file);
     std::stringstream buffer;
     buffer << f.rdbuf();
-    std::string syntax;
-    std::optional<Json> json = ParseJson(buffer.str(), &syntax);
-    if (!json) return Fail(kExitUsage, file + ": not a save backup (" + syntax + ")");
-    if (!json->is_object()) {
-        return Fail(kExitUsage, file + ": not a save backup (expected one JSON object of entries)");
-    }
-    // Importing replaces the whole store: an empty backup (a truncated export, the wrong file)
-    // would wipe it.
-    if (json->empty() && !allowEmpty) {
-        return Fail(kExitUsage, file +
-                                    ": the backup holds no entries; importing it would delete "
-                                    "every entry (give --allow-empty to do that)");
-    }
+    std::string problem;
+    std::optional<std::vector<KeyValueStore::Entry>> entries =
+        ParseBackup(buffer.str(), allowEmpty, problem);
+    if (!entries) return Fail(kExitUsage, file + ": " + problem);
 
-    // Everything is checked before anything is written, so a bad file leaves the store as it
-    // was.
-    std::vector<KeyValueStore::Entry> entries;
-    for (auto it = json->begin(); it != json->end(); ++it) {
-        KeyValueStore::Entry e;
-        e.key = it.key();
-        if (e.key.empty()) return Fail(kExitUsage, file + ": an entry has an empty key");
-        const Json& v = it.value();
-        if (v.is_string()) {
-            e.text = v.get<std::string>();
-        } else if (v.is_number_integer() && !v.is_number_unsigned()) {
-            e.isInt = true;
-            e.intValue = v.get<int64_t>();
-        } else if (v.is_number_unsigned() &&
-                   v.get<uint64_t>() <= static_cast<uint64_t>(INT64_MAX)) {
-            e.isInt = true;
-            e.intValue = static_cast<int64_t>(v.get<uint64_t>());
-        } else {
-            return Fail(kExitUsage,
-                        file + ": entry " + Quoted(e.key) + " must be a text or an integer");
-        }
-        if (std::string problem = CheckEntry(e); !problem.empty())
-            return Fail(kExitUsage, file + ": entry " + Quoted(e.key) + " " + problem);
-        entries.push_back(std::move(e));
-    }
-
-    OpenForReplacing()->WriteAll(entries, /*clearFirst=*/true);
-    std::cerr << "outpost save: imported " << entries.size() << " entries from " << file << "\n";
+    OpenForReplacing()->WriteAll(*entries, /*clearFirst=*/true);
+    std::cerr << "outpost save: imported " << entries->size() << " entries from " << file << "\n";
     return 0;
 }
 
