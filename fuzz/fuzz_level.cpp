@@ -33,7 +33,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     using namespace outpost;
     const std::string text(reinterpret_cast<const char*>(data), size);
     {
-        std::ofstream out(Dir() + "/" + LevelContent::LEVEL_FILE, std::ios::binary | std::ios::trunc);
+        std::ofstream out(Dir() + "/" + LevelContent::LEVEL_FILE,
+                          std::ios::binary | std::ios::trunc);
         out << text;
     }
     BuildReport report;

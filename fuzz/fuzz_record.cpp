@@ -45,9 +45,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string text(reinterpret_cast<const char*>(data), size);
     constexpr float HP_MAX = 100.0f;
     const Data_Progress p = LoadAndReread(
-        text, Data_Progress::Fresh(HP_MAX), [](const Json& j, RecordCheck& c) {
-            return Data_Progress::FromJson(j, HP_MAX, c);
-        });
+        text, Data_Progress::Fresh(HP_MAX),
+        [](const Json& j, RecordCheck& c) { return Data_Progress::FromJson(j, HP_MAX, c); });
     Require(In(p.level, Data_Progress::LEVEL_RANGE));
     Require(In(p.backpack, Data_Progress::BACKPACK_RANGE));
     Require(p.resources.size() == 30 && p.buildings.size() == 200 &&

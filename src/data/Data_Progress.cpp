@@ -79,22 +79,26 @@ Data_Progress Data_Progress::FromJson(const Json& j, float hpMax, RecordCheck& c
 
     ClampInt("level", d.level, LEVEL_RANGE, check);
     ClampInt("backpack", d.backpack, BACKPACK_RANGE, check);
-    ClampIntList("resources", d.resources, [](size_t) { return CARRIED_RANGE; }, check);
-    ClampIntList("buildings", d.buildings,
-                 [](size_t k) { return k == 0 ? RESEARCH_COUNTER_RANGE : BUILDING_LEVEL_RANGE; },
-                 check);
+    ClampIntList(
+        "resources", d.resources, [](size_t) { return CARRIED_RANGE; }, check);
+    ClampIntList(
+        "buildings", d.buildings,
+        [](size_t k) { return k == 0 ? RESEARCH_COUNTER_RANGE : BUILDING_LEVEL_RANGE; }, check);
     for (size_t k = 0; k < d.buildingResources.size(); ++k) {
-        ClampIntList("buildingResources[" + std::to_string(k) + "].resources",
-                     d.buildingResources[k].resources, [](size_t) { return COUNT_RANGE; }, check);
+        ClampIntList(
+            "buildingResources[" + std::to_string(k) + "].resources",
+            d.buildingResources[k].resources, [](size_t) { return COUNT_RANGE; }, check);
     }
-    ClampIntList("buildingsData", d.buildingsData,
-                 [](size_t k) {
-                     const bool floorSwitch = k == static_cast<size_t>(BuildingType::conveyor) ||
-                                              k == static_cast<size_t>(BuildingType::carriage);
-                     return floorSwitch ? SWITCH_RANGE : COUNT_RANGE;
-                 },
-                 check);
-    ClampIntList("buildingsData2", d.buildingsData2, [](size_t) { return COUNT_RANGE; }, check);
+    ClampIntList(
+        "buildingsData", d.buildingsData,
+        [](size_t k) {
+            const bool floorSwitch = k == static_cast<size_t>(BuildingType::conveyor) ||
+                                     k == static_cast<size_t>(BuildingType::carriage);
+            return floorSwitch ? SWITCH_RANGE : COUNT_RANGE;
+        },
+        check);
+    ClampIntList(
+        "buildingsData2", d.buildingsData2, [](size_t) { return COUNT_RANGE; }, check);
     size_t hpOutside = 0;
     for (float& hp : d.humanHP) {
         RecordCheck one;

@@ -217,7 +217,8 @@ void KeepBackup(KeyValueStore& store, const std::string& key, const std::string&
     } else {
         store.SetString(backup, store.GetString(key));
     }
-    std::cerr << "outpost: stored record \"" << Printable(key) << "\" " << Printable(why) << "; the stored text is kept "
+    std::cerr << "outpost: stored record \"" << Printable(key) << "\" " << Printable(why)
+              << "; the stored text is kept "
               << "under \"" << Printable(backup) << "\"\n";
 }
 

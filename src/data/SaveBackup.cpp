@@ -71,8 +71,9 @@ std::optional<std::vector<KeyValueStore::Entry>> ParseBackup(const std::string& 
     }
     // A truncated export or the wrong file would otherwise wipe the store.
     if (json->empty() && !allowEmpty) {
-        error = "the backup holds no entries; importing it would delete every entry (give "
-                "--allow-empty to do that)";
+        error =
+            "the backup holds no entries; importing it would delete every entry (give "
+            "--allow-empty to do that)";
         return std::nullopt;
     }
     std::vector<KeyValueStore::Entry> entries;

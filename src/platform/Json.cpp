@@ -92,8 +92,8 @@ public:
 private:
     bool Deeper() {
         if (++depth_ <= JSON_DEPTH_MAX) return true;
-        problem_ = "lists and objects nested deeper than " + std::to_string(JSON_DEPTH_MAX) +
-                   " levels";
+        problem_ =
+            "lists and objects nested deeper than " + std::to_string(JSON_DEPTH_MAX) + " levels";
         return false;
     }
 
@@ -128,10 +128,17 @@ std::string Printable(const std::string& text) {
         const unsigned char c = bytes[i];
         if (c < 0x20 || c == 0x7f) {
             switch (c) {
-                case '\n': out += "\\n"; break;
-                case '\r': out += "\\r"; break;
-                case '\t': out += "\\t"; break;
-                default: out += Hex(c);
+                case '\n':
+                    out += "\\n";
+                    break;
+                case '\r':
+                    out += "\\r";
+                    break;
+                case '\t':
+                    out += "\\t";
+                    break;
+                default:
+                    out += Hex(c);
             }
             ++i;
             continue;

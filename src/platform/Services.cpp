@@ -88,7 +88,8 @@ void FileAnalytics::ProgressionEvent(Status status, const std::string& text) {
 
 void FileAnalytics::Append(const std::string& line) {
     // Owner-only like the rest of the data folder, and never through a symbolic link.
-    const int fd = open(path_.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
+    const int fd =
+        open(path_.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
     std::FILE* file = fd >= 0 ? fdopen(fd, "a") : nullptr;
     if (fd >= 0 && !file) close(fd);
     bool ok = file != nullptr;

@@ -3,11 +3,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
-#include <algorithm>
 #include <map>
 #include <set>
 
@@ -289,8 +289,7 @@ struct SqliteStore::Impl {
     }
 };
 
-SqliteStore::SqliteStore(const std::string& path, Access access)
-    : impl_(std::make_unique<Impl>()) {
+SqliteStore::SqliteStore(const std::string& path, Access access) : impl_(std::make_unique<Impl>()) {
     Impl& s = *impl_;
     s.path = path;
     const bool play = access == Access::Play;
@@ -461,12 +460,13 @@ std::vector<KeyValueStore::Entry> SqliteStore::Readable(std::vector<std::string>
         }
         if (rc == SQLITE_DONE) keysComplete = true;
     }
-    if (!keysComplete) skipped.push_back("the entries on damaged pages (their keys are unreadable)");
+    if (!keysComplete)
+        skipped.push_back("the entries on damaged pages (their keys are unreadable)");
 
     // By rowid through the table, not through the key index, which may be what is damaged.
     sqlite3_stmt* get = nullptr;
-    if (sqlite3_prepare_v2(s.db, "SELECT value FROM entries NOT INDEXED WHERE rowid = ?1", -1,
-                           &get, nullptr) != SQLITE_OK) {
+    if (sqlite3_prepare_v2(s.db, "SELECT value FROM entries NOT INDEXED WHERE rowid = ?1", -1, &get,
+                           nullptr) != SQLITE_OK) {
         sqlite3_finalize(get);
         s.Fail("cannot prepare reading by row");
     }
@@ -514,7 +514,8 @@ std::string SqliteStore::MoveAside(const std::string& path) {
     // store. Under the new name they stay with it.
     for (const char* suffix : {"-wal", "-shm", "-journal"}) {
         const std::string journal = path + suffix;
-        if (access(journal.c_str(), F_OK) == 0) std::rename(journal.c_str(), (aside + suffix).c_str());
+        if (access(journal.c_str(), F_OK) == 0)
+            std::rename(journal.c_str(), (aside + suffix).c_str());
     }
     return aside;
 }

@@ -147,8 +147,8 @@ TEST(ParseJson, NestingIsLimitedWhileParsing) {
         {"lists 257 deep", Nested(257, "[", "]"), false, "nested deeper than 256 levels"},
         {"lists and objects 256 deep", Nested(128, "[{\"k\":", "}]", "1"), true, ""},
         // The shape that used to overflow the stack: a deep member with one after it.
-        {"a deep member before another", "{\"a\":" + Nested(100000, "[", "]") + ",\"b\":1}",
-         false, "nested deeper than 256 levels"},
+        {"a deep member before another", "{\"a\":" + Nested(100000, "[", "]") + ",\"b\":1}", false,
+         "nested deeper than 256 levels"},
         {"deep objects in a list", "[" + Nested(60000, "{\"a\":", "}", "1") + ",1]", false,
          "nested deeper than 256 levels"},
         {"a number past double range", R"({"size": 1e400})", false, "1e400"},

@@ -418,7 +418,8 @@ TEST_F(SqliteStoreTest, TheFileIsTheOwnersAloneAndNeverALink) {
     {
         SqliteStore store(path.string());
         store.SetString("sv3", "{}");
-        EXPECT_EQ(fs::status(path).permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write);
+        EXPECT_EQ(fs::status(path).permissions() & fs::perms::all,
+                  fs::perms::owner_read | fs::perms::owner_write);
     }
     const fs::path elsewhere = dir.Path() / "elsewhere.db";
     fs::rename(path, elsewhere);
@@ -497,7 +498,8 @@ TEST_F(DataDirectoryTest, FoldersItCreatesAreTheOwnersAlone) {
     DataDirectory((dir.Path() / "shared" / "made" / "outpost").string());
     for (const char* made : {"shared/made", "shared/made/outpost"}) {
         SCOPED_TRACE(made);
-        EXPECT_EQ(fs::status(dir.Path() / made).permissions() & fs::perms::all, fs::perms::owner_all);
+        EXPECT_EQ(fs::status(dir.Path() / made).permissions() & fs::perms::all,
+                  fs::perms::owner_all);
     }
     // One that was there already keeps its mode.
     EXPECT_EQ(fs::status(dir.Path() / "shared").permissions(), before);

@@ -193,8 +193,8 @@ TEST_F(HeadlessRunTest, DeepNestingInAnyOutsideTextIsAClearMessageAndAnExitCode)
 TEST_F(HeadlessRunTest, ANumberOutOfRangeInTheLevelNamesTheFile) {
     TempAssets assets;
     assets.Write("level.json", R"({"objects": [], "ground": {"size": 1e400}})");
-    RunResult r = RunOutpost("--data-dir '" + data.Dir() + "' --headless --assets '" +
-                             assets.Dir() + "'");
+    RunResult r =
+        RunOutpost("--data-dir '" + data.Dir() + "' --headless --assets '" + assets.Dir() + "'");
     EXPECT_EQ(r.exitCode, 2) << r.out;
     EXPECT_NE(r.out.find(assets.Path("level.json") + ": not valid JSON"), std::string::npos)
         << r.out;
@@ -211,7 +211,7 @@ TEST_F(HeadlessRunTest, ADeeplyNestedStoredRecordIsKeptAsideAndTheGameStartsFres
     EXPECT_EQ(Run(0.5), 0) << err.str();
     const std::string logged = ::testing::internal::GetCapturedStderr();
     EXPECT_NE(logged.find("stored record \"sv3\" is not a readable record (lists and "
-                             "objects nested deeper than 256 levels)"),
+                          "objects nested deeper than 256 levels)"),
               std::string::npos)
         << logged;
     SqliteStore store(data.Path("save.db"));
@@ -225,7 +225,7 @@ TEST_F(HeadlessRunTest, ADeeplyNestedStoredRecordIsKeptAsideAndTheGameStartsFres
 struct StoredValueCase {
     const char* name;
     std::function<void(Json&)> edit;
-    const char* planet;                       // what the run prints
+    const char* planet;                         // what the run prints
     std::function<bool(const Json&)> repaired;  // on the record saved after the run
 };
 
@@ -233,7 +233,8 @@ void PrintTo(const StoredValueCase& c, std::ostream* os) {
     *os << c.name;
 }
 
-class StoredValues : public HeadlessRunTest, public ::testing::WithParamInterface<StoredValueCase> {};
+class StoredValues : public HeadlessRunTest,
+                     public ::testing::WithParamInterface<StoredValueCase> {};
 
 TEST_P(StoredValues, StartSaneWithTheStoredTextKept) {
     const StoredValueCase& c = GetParam();
@@ -262,57 +263,59 @@ constexpr int INT_MIN_ = -2147483647 - 1;
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, StoredValues,
-    ::testing::Values(
-        StoredValueCase{"CarriedOilAtIntMaxWithTheOilFactoryBuilt",
-                        [](Json& j) {
-                            j["resources"][0] = INT_MAX_;
-                            j["buildings"][3] = 1;
-                        },
-                        "headless: planet 1 ",
-                        [](const Json& j) { return j["resources"][0] == 1000; }},
-        StoredValueCase{"RunPanelLevelAtIntMax",
-                        [](Json& j) {
-                            j["buildings"][3] = 1;
-                            j["buildings"][4] = INT_MAX_;
-                        },
-                        "headless: planet 1 ",
-                        [](const Json& j) { return j["buildings"][4] == 1000; }},
-        StoredValueCase{"LevelAtIntMax", [](Json& j) { j["level"] = INT_MAX_; },
-                        "headless: planet 100000 ",
-                        [](const Json& j) { return j["level"] == 99999; }},
-        StoredValueCase{"GreenhouseLevelAtIntMin",
-                        [](Json& j) {
-                            j["buildings"][3] = 1;
-                            j["buildings"][6] = INT_MIN_;
-                        },
-                        "headless: planet 1 ",
-                        [](const Json& j) { return j["buildings"][6] == 0; }},
-        StoredValueCase{"DeliveredCountsAtIntMin",
-                        [](Json& j) {
-                            j["buildings"][3] = 1;
-                            for (int k : {0, 2, 3, 4})
-                                j["buildingResources"][k]["resources"] =
-                                    std::vector<int>(30, INT_MIN_);
-                        },
-                        "headless: planet 1 ",
-                        [](const Json& j) {
-                            return j["buildingResources"][3]["resources"][0] == 0 &&
-                                   j["buildingResources"][0]["resources"][29] == 0;
-                        }},
-        StoredValueCase{"NegativeLevel", [](Json& j) { j["level"] = -4; }, "headless: planet 1 ",
-                        [](const Json& j) { return j["level"] == 0; }},
-        StoredValueCase{"NegativeBackpackAndSwitchStates",
-                        [](Json& j) {
-                            j["backpack"] = -1;
-                            j["buildingsData"][12] = 5;
-                            j["buildingsData"][13] = INT_MIN_;
-                            j["humanHP"][0] = -50.0;
-                        },
-                        "headless: planet 1 ",
-                        [](const Json& j) {
-                            return j["backpack"] == 0 && j["buildingsData"][12] == 0 &&
-                                   j["buildingsData"][13] == -1 && j["humanHP"][0] == 0.0;
-                        }}),
+    ::testing::Values(StoredValueCase{"CarriedOilAtIntMaxWithTheOilFactoryBuilt",
+                                      [](Json& j) {
+                                          j["resources"][0] = INT_MAX_;
+                                          j["buildings"][3] = 1;
+                                      },
+                                      "headless: planet 1 ",
+                                      [](const Json& j) { return j["resources"][0] == 1000; }},
+                      StoredValueCase{"RunPanelLevelAtIntMax",
+                                      [](Json& j) {
+                                          j["buildings"][3] = 1;
+                                          j["buildings"][4] = INT_MAX_;
+                                      },
+                                      "headless: planet 1 ",
+                                      [](const Json& j) { return j["buildings"][4] == 1000; }},
+                      StoredValueCase{"LevelAtIntMax", [](Json& j) { j["level"] = INT_MAX_; },
+                                      "headless: planet 100000 ",
+                                      [](const Json& j) { return j["level"] == 99999; }},
+                      StoredValueCase{"GreenhouseLevelAtIntMin",
+                                      [](Json& j) {
+                                          j["buildings"][3] = 1;
+                                          j["buildings"][6] = INT_MIN_;
+                                      },
+                                      "headless: planet 1 ",
+                                      [](const Json& j) { return j["buildings"][6] == 0; }},
+                      StoredValueCase{"DeliveredCountsAtIntMin",
+                                      [](Json& j) {
+                                          j["buildings"][3] = 1;
+                                          for (int k : {0, 2, 3, 4})
+                                              j["buildingResources"][k]["resources"] =
+                                                  std::vector<int>(30, INT_MIN_);
+                                      },
+                                      "headless: planet 1 ",
+                                      [](const Json& j) {
+                                          return j["buildingResources"][3]["resources"][0] == 0 &&
+                                                 j["buildingResources"][0]["resources"][29] == 0;
+                                      }},
+                      StoredValueCase{"NegativeLevel", [](Json& j) { j["level"] = -4; },
+                                      "headless: planet 1 ",
+                                      [](const Json& j) { return j["level"] == 0; }},
+                      StoredValueCase{"NegativeBackpackAndSwitchStates",
+                                      [](Json& j) {
+                                          j["backpack"] = -1;
+                                          j["buildingsData"][12] = 5;
+                                          j["buildingsData"][13] = INT_MIN_;
+                                          j["humanHP"][0] = -50.0;
+                                      },
+                                      "headless: planet 1 ",
+                                      [](const Json& j) {
+                                          return j["backpack"] == 0 &&
+                                                 j["buildingsData"][12] == 0 &&
+                                                 j["buildingsData"][13] == -1 &&
+                                                 j["humanHP"][0] == 0.0;
+                                      }}),
     [](const ::testing::TestParamInfo<StoredValueCase>& p) { return p.param.name; });
 
 }  // namespace
