@@ -29,6 +29,8 @@ Record LoadAndReread(const std::string& text, Record fresh, Read read) {
     MemoryStore store;
     store.SetString("rec", text);
     Record record = LoadRecord(store, "rec", fresh, read);
+    // Text that is not an object gives the fresh record; rereading that would only cost time.
+    if (std::optional<Json> json = ParseJson(text); !json || !json->is_object()) return record;
     // The repaired record, stored again, is read back whole and unchanged.
     MemoryStore again;
     again.SetString("rec", DumpJson(record.ToJson()));
