@@ -17,6 +17,7 @@
 #include "platform/Services.h"
 #include "presentation/CameraController.h"
 #include "workforce/Engine.h"
+#include "workforce/Greenhouse.h"
 #include "workforce/Human.h"
 
 // Parts of the base that come later. A class whose header is not there yet cannot have
@@ -32,12 +33,6 @@
 #define OUTPOST_HAS_CARRIAGE 1
 #else
 #define OUTPOST_HAS_CARRIAGE 0
-#endif
-#if __has_include("workforce/Greenhouse.h")
-#include "workforce/Greenhouse.h"
-#define OUTPOST_HAS_GREENHOUSE 1
-#else
-#define OUTPOST_HAS_GREENHOUSE 0
 #endif
 
 namespace outpost {
@@ -453,7 +448,6 @@ void Building::CheckIfNextObject() {
     if (buildingType == BuildingType::runPanels && level == 1 && gm)
         gm->RecalculateUpgradableObjects();
 
-#if OUTPOST_HAS_GREENHOUSE
     if (Greenhouse* gh = greenhouse.Get()) {
         if (level == 1) {
             gh->justInit = true;
@@ -461,7 +455,6 @@ void Building::CheckIfNextObject() {
             gh->Upgraded();
         }
     }
-#endif
 
     CheckHumans(false);
     Recalculate();

@@ -18,20 +18,13 @@
 #include "platform/Physics.h"
 #include "platform/Services.h"
 #include "presentation/CameraController.h"
+#include "workforce/Courier.h"
+#include "workforce/Greenhouse.h"
 #include "workforce/Human.h"
 #include "workforce/HumanLab.h"
 
-// The greenhouse, the couriers and the depot are parts of the base that come later. Until their
-// classes are part of the build no object can carry them, so the steps that talk to them are
-// left out and the references they would fill stay none.
-#if __has_include("workforce/Greenhouse.h")
-#include "workforce/Greenhouse.h"
-#define OUTPOST_HAS_GREENHOUSE 1
-#endif
-#if __has_include("workforce/Courier.h")
-#include "workforce/Courier.h"
-#define OUTPOST_HAS_COURIER 1
-#endif
+// The depot is a part of the base that comes later. Until its class is part of the build no
+// object can carry it, so the steps that talk to it are left out.
 #if __has_include("ads/RV_Resources.h")
 #include "ads/RV_Resources.h"
 #define OUTPOST_HAS_RV_RESOURCES 1
@@ -391,7 +384,6 @@ void GameManager::Tick() {
         SetGreenHouseColors();
     }
 
-#ifdef OUTPOST_HAS_GREENHOUSE
     const Data_Progress* data = Progress();
     if (data && Entry(data->buildings, BuildingType::greenhouse) > 0) {
         if (const Greenhouse* crop = greenhouse.Get()) {
@@ -404,7 +396,6 @@ void GameManager::Tick() {
             }
         }
     }
-#endif
 }
 
 void GameManager::RecalculateAFKTime() {
@@ -541,12 +532,10 @@ void GameManager::ToTheRocket() {
     for (const Ref<Human>& worker : workers) {
         if (Human* h = worker.Get()) h->RunToRocket();
     }
-#ifdef OUTPOST_HAS_COURIER
     const std::vector<Ref<Courier>> couriers = CourierList;
     for (const Ref<Courier>& courier : couriers) {
         if (Courier* c = courier.Get()) c->ToTheRocket();
     }
-#endif
 #ifdef OUTPOST_HAS_RV_RESOURCES
     if (RV_Resources* depot = RV_Resources::instance.Get();
         depot && depot->Object().ActiveInHierarchy())
@@ -594,18 +583,15 @@ Routine GameManager::RocketLaunch() {
         }
     }
 
-    // A worker or courier that is gone without leaving its list counts as gone. Without their
-    // classes in the build nobody can be on the lists.
+    // A worker or courier that is gone without leaving its list counts as gone.
     co_await Wait::While([this] {
         return std::any_of(HumanList.begin(), HumanList.end(),
                            [](const Ref<Human>& h) { return static_cast<bool>(h); });
     });
-#ifdef OUTPOST_HAS_COURIER
     co_await Wait::While([this] {
         return std::any_of(CourierList.begin(), CourierList.end(),
                            [](const Ref<Courier>& c) { return static_cast<bool>(c); });
     });
-#endif
     co_await Wait::While([this] { return static_cast<bool>(humanLab); });
 
     float t = 0;

@@ -18,6 +18,8 @@
 #include "platform/Random.h"
 #include "platform/Services.h"
 #include "presentation/CameraController.h"
+#include "workforce/Courier.h"
+#include "workforce/Greenhouse.h"
 #include "workforce/HP_Bar.h"
 
 // Holders and receivers of parts of the base that come later. A class whose header is not
@@ -45,18 +47,6 @@
 #define OUTPOST_HAS_RV_RESOURCES 1
 #else
 #define OUTPOST_HAS_RV_RESOURCES 0
-#endif
-#if __has_include("workforce/Courier.h")
-#include "workforce/Courier.h"
-#define OUTPOST_HAS_COURIER 1
-#else
-#define OUTPOST_HAS_COURIER 0
-#endif
-#if __has_include("workforce/Greenhouse.h")
-#include "workforce/Greenhouse.h"
-#define OUTPOST_HAS_GREENHOUSE 1
-#else
-#define OUTPOST_HAS_GREENHOUSE 0
 #endif
 
 namespace outpost {
@@ -133,12 +123,10 @@ void Resource::OnContactStay(TriggerVolume& other) {
         if (!CameraBusy() && !collected && canTrigger) Transfer();
         return;
     }
-#if OUTPOST_HAS_COURIER
     if (o.CompareTag("Courier") && resourceType == ResourceType::food && !collected && canTrigger) {
         Courier* courier = o.GetComponent<Courier>();
-        if (courier && courier->isInGreenhouse) TransferToCourier(courier);
+        if (courier && courier->TakesFood()) TransferToCourier(courier);
     }
-#endif
 }
 
 // ---- pick-up into the backpack ----
@@ -249,8 +237,7 @@ Routine Resource::TransferCoroutine() {
 
 // ---- pick-up by a courier ----
 
-void Resource::TransferToCourier([[maybe_unused]] Courier* courier) {
-#if OUTPOST_HAS_COURIER
+void Resource::TransferToCourier(Courier* courier) {
     Data_Progress* progress = Progress();
     if (!courier || !progress) return;
     const int kind = static_cast<int>(courier->buildingType);
@@ -272,11 +259,9 @@ void Resource::TransferToCourier([[maybe_unused]] Courier* courier) {
 
     StopAllRoutines();
     StartRoutine(TransferToCourierCoroutine(courier));
-#endif
 }
 
-Routine Resource::TransferToCourierCoroutine([[maybe_unused]] Ref<Courier> courier) {
-#if OUTPOST_HAS_COURIER
+Routine Resource::TransferToCourierCoroutine(Ref<Courier> courier) {
     Courier* c = courier.Get();
     if (!c) co_return;
     const Vector3 start = Object().Position();
@@ -291,13 +276,9 @@ Routine Resource::TransferToCourierCoroutine([[maybe_unused]] Ref<Courier> couri
     }
     GetScene().Destroy(&Object());
     c->RecalculateFood();
-#else
-    co_return;
-#endif
 }
 
 void Resource::RemoveFromGreenhouse() {
-#if OUTPOST_HAS_GREENHOUSE
     SceneObject* node = &Object();
     for (int i = 0; i < GREENHOUSE_ANCESTOR && node; ++i)
         node = node->Parent();
@@ -308,7 +289,6 @@ void Resource::RemoveFromGreenhouse() {
             if (it != plant.end()) plant.erase(it);
         }
     }
-#endif
     if (Data_Progress* progress = Progress()) {
         if (int* ripe = Slot(progress->buildingsData, static_cast<int>(BuildingType::greenhouse)))
             *ripe -= 1;

@@ -6,6 +6,7 @@
 #include "logistics/Factory.h"
 #include "scene/ComponentBinders.h"
 #include "scene/FieldReader.h"
+#include "workforce/Greenhouse.h"
 
 namespace outpost {
 
@@ -17,7 +18,7 @@ void BindConstructionComponents(ComponentBinders& binders) {
         f.Enum("buildingType", c->buildingType);
         f.Reference("UpgradePanel", c->UpgradePanel);
         f.Reference("factory", c->factory);
-        f.Ahead("greenhouse", "Greenhouse");
+        f.Reference("greenhouse", c->greenhouse);
         f.Ahead("conveyor", "Conveyor");
         f.Ahead("carriage", "Carriage");
         f.Vec3List("colliderPositions", c->colliderPositions);

@@ -11,6 +11,7 @@
 #include "logistics/Factory.h"
 #include "scene/ComponentBinders.h"
 #include "scene/FieldReader.h"
+#include "workforce/Greenhouse.h"
 
 namespace outpost {
 
@@ -44,7 +45,7 @@ void BindLevelComponents(ComponentBinders& binders) {
         f.ReferenceList("UPGRADABLE_OBJECTS", c->UPGRADABLE_OBJECTS);
         f.Text("LabNoneSprite", c->LabNoneSprite);
         f.Reference("Lab", c->Lab);
-        f.Ahead("greenhouse", "Greenhouse");
+        f.Reference("greenhouse", c->greenhouse);
         f.Reference("CourierPoints", c->CourierPoints);
         f.Material("ButtonOnMaterial", c->ButtonOnMaterial);
         f.Material("ButtonOffMaterial", c->ButtonOffMaterial);

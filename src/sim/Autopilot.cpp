@@ -54,6 +54,8 @@ constexpr float KEEP_TARGET_BONUS = 2.0f;
 // Probe step of the way-finding and its number of directions.
 constexpr float PROBE_STEP = 1.25f;
 constexpr int PROBE_DIRECTIONS = 16;
+// Feeding picks the hungriest worker: one unit of health weighs as much as this walk.
+constexpr float HUNGER_WEIGHT = 30;
 // Full item scans (things lying outside the piles and storage) happen this often.
 constexpr int FULL_SCAN_FRAMES = 120;
 
@@ -310,6 +312,34 @@ bool Autopilot::SiteOpen(const Building& site) const {
     return !site.AllUpToDate();
 }
 
+Building* Autopilot::FoodFirst() const {
+    GameManager* gm = GameManager::instance.Get();
+    const Data_Progress* p = Progress();
+    if (!gm || !p || At(p->buildings, static_cast<int>(BuildingType::greenhouse)) > 0)
+        return nullptr;
+    const bool working = std::any_of(gm->HumanList.begin(), gm->HumanList.end(),
+                                     [](const Ref<Human>& h) { return Live(h) != nullptr; });
+    if (!working) return nullptr;
+    for (Building* site : Sites()) {
+        if (site->buildingType != BuildingType::greenhouse || !SiteOpen(*site)) continue;
+        // Only while every kind it asks for is made somewhere: otherwise the factory that
+        // would make it has to be built first, like everything else.
+        const std::vector<int> need = SiteNeed(*site);
+        for (int k = 0; k < static_cast<int>(need.size()); ++k) {
+            if (need[k] <= 0) continue;
+            const bool made =
+                std::any_of(gm->Factories.begin(), gm->Factories.end(), [k](const Ref<Factory>& f) {
+                    const Factory* factory = Live(f);
+                    return factory && factory->Level() > 0 &&
+                           static_cast<int>(factory->resourceType) == k;
+                });
+            if (!made) return nullptr;
+        }
+        return site;
+    }
+    return nullptr;
+}
+
 std::vector<int> Autopilot::SiteNeed(const Building& site) const {
     const int kinds = KindCount();
     std::vector<int> need(kinds, 0);
@@ -395,7 +425,9 @@ std::vector<int> Autopilot::LabNeed() const {
 int Autopilot::FoodWanted(const Human& worker) const {
     const HP_Bar* bar = worker.hp_Bar.Get();
     const GameSettings* gs = GameSettings::instance.Get();
-    if (!bar || !gs || !bar->canFeed || !worker.Object().ActiveInHierarchy()) return 0;
+    // A worker a courier has chosen is left to the courier.
+    if (!bar || !gs || !bar->canFeed || worker.busyByBot || !worker.Object().ActiveInHierarchy())
+        return 0;
     const float missing = gs->hp_max_val_human - bar->Value() - bar->delta_hp;
     if (missing <= 0) return 0;
     const float portion = std::max(gs->food_healing_hp_human, 0.01f);
@@ -409,11 +441,15 @@ std::vector<int> Autopilot::Demand(const Carry& carry) const {
         for (int k = 0; k < kinds; ++k)
             demand[k] += std::max(At(need, k), 0);
     };
+    // While workers wait for a greenhouse, building it is all that is wanted.
+    const Building* focus = FoodFirst();
     for (Building* site : Sites()) {
-        if (SiteOpen(*site)) add(SiteNeed(*site));
+        if (SiteOpen(*site) && (!focus || site == focus)) add(SiteNeed(*site));
     }
-    if (RocketStorage* rocket = OpenRocket()) add(RocketNeed(*rocket));
-    add(LabNeed());
+    if (!focus) {
+        if (RocketStorage* rocket = OpenRocket()) add(RocketNeed(*rocket));
+        add(LabNeed());
+    }
     if (GameManager* gm = GameManager::instance.Get()) {
         for (const Ref<Human>& h : gm->HumanList) {
             if (const Human* worker = Live(h)) demand[FOOD] += FoodWanted(*worker);
@@ -570,22 +606,9 @@ Autopilot::Task Autopilot::Choose(const Carry& carry) {
         if (best.kind != TaskKind::None) return best;
     }
 
-    // 2. Sites that take something carried.
-    for (Building* site : Sites()) {
-        if (!SiteOpen(*site) || !AnyOverlap(carry.carried, SiteNeed(*site))) continue;
-        BoxTrigger* box = site->Object().GetComponent<BoxTrigger>();
-        Vector3 lo, hi;
-        box->WorldBounds(lo, hi);
-        Task t;
-        t.kind = TaskKind::Site;
-        t.site = site;
-        t.target = site;
-        t.name = site->Object().Name();
-        consider(std::move(t), (lo + hi) * 0.5f);
-    }
     GameManager* gm = GameManager::instance.Get();
-    // 3. Hungry workers, with tomatoes in the backpack.
-    if (best.kind == TaskKind::None && At(carry.carried, FOOD) > 0 && gm) {
+    // 2. Hungry workers, with tomatoes in the backpack: a worker that sits makes nothing.
+    if (At(carry.carried, FOOD) > 0 && gm) {
         for (const Ref<Human>& h : gm->HumanList) {
             Human* worker = Live(h);
             if (!worker || FoodWanted(*worker) <= 0) continue;
@@ -594,7 +617,33 @@ Autopilot::Task Autopilot::Choose(const Carry& carry) {
             t.worker = worker;
             t.target = worker;
             t.name = "a hungry worker";
-            consider(std::move(t), worker->Object().Position());
+            // The hungriest first: a unit of health counts as a long walk.
+            const HP_Bar* bar = worker->hp_Bar.Get();
+            const float health = bar ? bar->Value() : 0;
+            if (IsGivenUp(t.target)) continue;
+            const float s = score(t.target, worker->Object().Position()) + HUNGER_WEIGHT * health;
+            if (s < bestScore) {
+                bestScore = s;
+                best = std::move(t);
+            }
+        }
+    }
+    // 3. Sites that take something carried; the greenhouse first while workers wait for it.
+    if (best.kind == TaskKind::None) {
+        Building* focus = FoodFirst();
+        if (focus && !AnyOverlap(carry.carried, SiteNeed(*focus))) focus = nullptr;
+        for (Building* site : Sites()) {
+            if (focus && site != focus) continue;
+            if (!SiteOpen(*site) || !AnyOverlap(carry.carried, SiteNeed(*site))) continue;
+            BoxTrigger* box = site->Object().GetComponent<BoxTrigger>();
+            Vector3 lo, hi;
+            box->WorldBounds(lo, hi);
+            Task t;
+            t.kind = TaskKind::Site;
+            t.site = site;
+            t.target = site;
+            t.name = site->Object().Name();
+            consider(std::move(t), (lo + hi) * 0.5f);
         }
     }
     // 4. Factory hoppers whose output is wanted.

@@ -142,6 +142,8 @@ private:
     std::vector<int> Demand(const Carry& carry) const;
     std::vector<int> SiteNeed(const Building& site) const;
     bool SiteOpen(const Building& site) const;
+    // The open greenhouse site while workers work and no greenhouse stands, else null.
+    Building* FoodFirst() const;
     std::vector<int> RocketNeed(const RocketStorage& rocket) const;
     std::vector<int> FactoryRoom(const Factory& factory) const;
     bool OutputWanted(const Factory& factory, const std::vector<int>& demand,

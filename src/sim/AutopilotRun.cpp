@@ -8,11 +8,14 @@
 
 #include "data/DataManager.h"
 #include "data/PriceManager.h"
+#include "level/GameManager.h"
 #include "platform/KeyValueStore.h"
 #include "scene/LevelBuilder.h"
 #include "sim/Autopilot.h"
 #include "sim/GameSession.h"
 #include "sim/HeadlessRun.h"
+#include "workforce/HP_Bar.h"
+#include "workforce/Human.h"
 
 namespace outpost {
 
@@ -40,6 +43,30 @@ std::string PlanetText() {
 int CurrentPlanet() {
     DataManager* progress = DataManager::instance.Get();
     return progress ? progress->data.level : -1;
+}
+
+// Worker-seconds on the treadmills, and those of them spent sitting from hunger.
+struct HungerTally {
+    double working = 0;
+    double sitting = 0;
+
+    void Add(double dt) {
+        GameManager* gm = GameManager::instance.Get();
+        if (!gm || gm->gameEnded || dt <= 0) return;
+        for (const Ref<Human>& h : gm->HumanList) {
+            const Human* worker = h.Get();
+            const HP_Bar* bar = worker ? worker->hp_Bar.Get() : nullptr;
+            if (!bar) continue;
+            working += dt;
+            if (bar->IsSitting()) sitting += dt;
+        }
+    }
+    double Share() const { return working > 0 ? 100 * sitting / working : 0; }
+};
+
+std::ostream& operator<<(std::ostream& o, const HungerTally& t) {
+    return o << std::fixed << std::setprecision(1) << t.Share() << " % of " << std::setprecision(0)
+             << t.working << " worker-seconds sat hungry";
 }
 
 }  // namespace
@@ -88,6 +115,8 @@ int RunAutopilot(const AutopilotOptions& options, std::ostream& out, std::ostrea
     Clock::time_point planetWall = wallStart;
     double planetGame = scene.GetTime().time;
     long long planetDelivered = 0;
+    HungerTally planetHunger;
+    HungerTally hunger;
     int planet = CurrentPlanet();
     int done = 0;
     uint64_t loads = scene.LoadCount();
@@ -101,6 +130,7 @@ int RunAutopilot(const AutopilotOptions& options, std::ostream& out, std::ostrea
     while (done < options.planets) {
         pilot.Step();
         game->Frame(HEADLESS_FRAME);
+        planetHunger.Add(scene.GetTime().deltaTime);
         if (scene.LoadCount() != loads) {
             loads = scene.LoadCount();
             const int now = CurrentPlanet();
@@ -110,7 +140,11 @@ int RunAutopilot(const AutopilotOptions& options, std::ostream& out, std::ostrea
                 // by its number.
                 out << "autopilot: planet " << planet + 1 << " done in ";
                 line(out, scene.GetTime().time - planetGame, Seconds(wall - planetWall));
-                out << ", " << pilot.ItemsDelivered() - planetDelivered << " items delivered\n";
+                out << ", " << pilot.ItemsDelivered() - planetDelivered << " items delivered, "
+                    << planetHunger << "\n";
+                hunger.working += planetHunger.working;
+                hunger.sitting += planetHunger.sitting;
+                planetHunger = HungerTally{};
                 ++done;
                 planetWall = wall;
                 planetGame = scene.GetTime().time;
@@ -133,7 +167,8 @@ int RunAutopilot(const AutopilotOptions& options, std::ostream& out, std::ostrea
     out << "autopilot: " << done << (done == 1 ? " planet" : " planets") << " in ";
     line(out, played, wall);
     out << " (" << std::setprecision(0) << (wall > 0 ? played / wall : 0) << "x), "
-        << pilot.ItemsDelivered() << " items delivered; now on " << PlanetText() << "\n";
+        << pilot.ItemsDelivered() << " items delivered, " << hunger << "; now on " << PlanetText()
+        << "\n";
     return 0;
 }
 

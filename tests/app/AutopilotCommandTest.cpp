@@ -4,10 +4,14 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <regex>
 #include <string>
 
 #include "RunBinary.h"
 #include "TempDir.h"
+#include "scene/LevelBuilder.h"
 
 namespace outpost::testing {
 namespace {
@@ -54,6 +58,45 @@ TEST_F(AutopilotCommand, AGameThatGetsNowhereStopsWithItsOwnExitCode) {
     EXPECT_EQ(r.exitCode, 3) << r.out;
     EXPECT_NE(r.out.find("no progress for"), std::string::npos) << r.out;
     EXPECT_NE(r.out.find("planet 1"), std::string::npos) << r.out;
+}
+
+TEST_F(AutopilotCommand, EachPlanetAndTheSummarySayHowLongWorkersSatHungry) {
+    // The first planet is over before a full worker could starve (150 s), so nobody sits.
+    RunResult r = Run("--headless --autopilot --planets 1");
+    ASSERT_EQ(r.exitCode, 0) << r.out;
+    EXPECT_TRUE(std::regex_search(
+        r.out, std::regex("planet 1 done in .* items delivered, 0\\.0 % of [1-9][0-9]* "
+                          "worker-seconds sat hungry\n")))
+        << r.out;
+    EXPECT_TRUE(std::regex_search(
+        r.out, std::regex("1 planet in .* items delivered, 0\\.0 % of [1-9][0-9]* "
+                          "worker-seconds sat hungry; now on planet 2")))
+        << r.out;
+}
+
+TEST_F(AutopilotCommand, WorkersThatStarveInSecondsShowInTheHungerShare) {
+    // The level content with a hunger that empties a full worker in 3 s: most of every
+    // worker's time is spent sitting.
+    const std::filesystem::path assets = dir.Path() / "assets";
+    std::filesystem::copy(DefaultAssetsDir(), assets, std::filesystem::copy_options::recursive);
+    std::string level;
+    {
+        std::ifstream in(assets / "level.json");
+        level.assign(std::istreambuf_iterator<char>(in), {});
+    }
+    const std::string tuning = "\"food_damage_value\": 0.02";
+    const size_t at = level.find(tuning);
+    ASSERT_NE(at, std::string::npos);
+    level.replace(at, tuning.size(), "\"food_damage_value\": 1");
+    std::ofstream(assets / "level.json") << level;
+
+    RunResult r = Run("--assets '" + assets.string() + "' --headless --autopilot --planets 1");
+    ASSERT_EQ(r.exitCode, 0) << r.out;
+    std::smatch m;
+    ASSERT_TRUE(std::regex_search(
+        r.out, m, std::regex("planet 1 done in .* items delivered, ([0-9.]+) % of [0-9]+ ")))
+        << r.out;
+    EXPECT_GT(std::stod(m[1].str()), 50) << r.out;
 }
 
 }  // namespace

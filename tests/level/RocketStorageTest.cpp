@@ -32,6 +32,7 @@
 #include "platform/TextLabel.h"
 #include "presentation/UIManager.h"
 #include "scene/LevelBuilder.h"
+#include "workforce/Courier.h"
 
 namespace outpost::testing {
 namespace {
@@ -497,6 +498,40 @@ TEST_F(RocketStorageTest, LoadingTheLastNeedLaunchesAndTheNextPlanetStartsWithIt
     ASSERT_EQ(analytics.events.size(), 3u);
     EXPECT_EQ(analytics.events[2].status, Analytics::Status::Start);
     EXPECT_EQ(analytics.events[2].text, "Level 2");
+}
+
+TEST_F(RocketStorageTest, TheDoorsCloseOnlyOnceTheCouriersHaveReachedTheRocket) {
+    Launch(Resumed());
+    // A courier at the far end of the base, on its way to the workers.
+    SceneObject* bot = scene->CreateObject("courier");
+    bot->SetTag("Courier");
+    bot->SetPosition({-12, 0, 5});
+    bot->AddComponent<NavAgent>()->acceleration = 40;
+    bot->AddComponent<Animator>();
+    for (int i = 0; i < 4; ++i)
+        scene->CreateObject("part", bot);
+    bot->AddComponent<Courier>();
+    Run();
+    ASSERT_EQ(level->CourierList.size(), 1u);
+    avatar->SetPosition(ROCKET_END);
+
+    level->ToTheRocket();
+    const Ref<SceneObject> doorRef = door;
+    bool closedWhileCourierAway = false;
+    int frames = 0;
+    while (!level->CourierList.empty() && frames < 1500) {
+        closedWhileCourierAway =
+            closedWhileCourierAway ||
+            DegreesBetween(doorRef->LocalRotation(), Quaternion::Euler(0, 93.4f, 0)) > 0.01f;
+        Run();
+        ++frames;
+    }
+    ASSERT_TRUE(level->CourierList.empty()) << "the courier never reached the rocket";
+    // 21 units at 4 units per second: the launch waited for it.
+    EXPECT_GT(frames * STEP, 4.5f);
+    EXPECT_FALSE(closedWhileCourierAway);
+    Run(30);
+    EXPECT_GT(DegreesBetween(doorRef->LocalRotation(), Quaternion::Euler(0, 93.4f, 0)), 1.0f);
 }
 
 TEST_F(RocketStorageTest, TheRocketLeavesOncePerLevel) {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "construction/Building.h"
+#include "data/AfkController.h"
 #include "level/RocketStorage.h"
 #include "logistics/Backpack.h"
 #include "logistics/Factory.h"
@@ -159,6 +160,30 @@ TEST(Autopilot, FeedsAHungryWorkerWithTheTomatoesCarried) {
     play.Seconds(1);
     // Three tomatoes of one health each, landed on the worker rather than elsewhere.
     EXPECT_GT(Play::Progress().humanHP[0], 3.0f - 0.2f);
+}
+
+TEST(Autopilot, PicksTomatoesInTheGreenhouseAndFeedsTheHungryWorkers) {
+    Play play;
+    Data_Progress record = Resumed();
+    record.buildings[RUN_PANELS] = 2;
+    record.buildings[static_cast<int>(BuildingType::greenhouse)] = 1;
+    record.buildingsData[static_cast<int>(BuildingType::greenhouse)] = 8;
+    record.humanHP[0] = 0.8f;
+    record.humanHP[1] = 0.3f;
+    play.PutRecord(record);
+    play.game->Store().SetString(AfkController::AT_KEY, R"({"date":[9999,1,1,1,1,1]})");
+    play.Start();
+    play.WithAutopilot();
+
+    ASSERT_TRUE(play.Until(
+        [] {
+            const std::vector<float>& hp = Play::Progress().humanHP;
+            return hp[0] > 2 && hp[1] > 2;
+        },
+        90))
+        << play.pilot->Activity();
+    // The tomatoes came off the plants, not out of thin air.
+    EXPECT_LT(Play::Progress().buildingsData[static_cast<int>(BuildingType::greenhouse)], 8);
 }
 
 struct HopperCase {

@@ -321,7 +321,7 @@ TEST(SaveLoad, AQuitMidPlanetRestoresTheSameBaseAndPlayGoesOn) {
     for (const Ref<Human>& worker : again.Level().HumanList) {
         ASSERT_TRUE(worker);
         EXPECT_FLOAT_EQ(Play::Progress().humanHP[worker->num],
-                        std::max(before.humanHP[worker->num] - 2 * HEADLESS_FRAME * 0.05f, 0.0f))
+                        std::max(before.humanHP[worker->num] - 2 * HEADLESS_FRAME * 0.02f, 0.0f))
             << "hunger goes on from the saved value";
     }
     ASSERT_TRUE(Backpack::instance);
