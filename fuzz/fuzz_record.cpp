@@ -54,8 +54,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Require(p.resources.size() == 30 && p.buildings.size() == 200 &&
             p.buildingResources.size() == 200 && p.humanHP.size() == 199 &&
             p.itemShowed.size() == 199);
-    for (int v : p.resources)
-        Require(In(v, Data_Progress::CARRIED_RANGE));
+    int carried = 0;
+    for (int v : p.resources) {
+        Require(In(v, Data_Progress::ITEMS_RANGE));
+        carried += v;
+    }
+    Require(carried <= Data_Progress::ITEMS_RANGE.hi);
     for (size_t k = 1; k < p.buildings.size(); ++k)
         Require(In(p.buildings[k], Data_Progress::BUILDING_LEVEL_RANGE));
     for (const auto& r : p.buildingResources) {

@@ -80,25 +80,51 @@ Data_Progress Data_Progress::FromJson(const Json& j, float hpMax, RecordCheck& c
     ClampInt("level", d.level, LEVEL_RANGE, check);
     ClampInt("backpack", d.backpack, BACKPACK_RANGE, check);
     ClampIntList(
-        "resources", d.resources, [](size_t) { return CARRIED_RANGE; }, check);
+        "resources", d.resources, [](size_t) { return ITEMS_RANGE; }, check);
+    int carried = 0;
+    for (int& n : d.resources) {
+        if (n > ITEMS_RANGE.hi - carried) {
+            n = ITEMS_RANGE.hi - carried;
+            if (check.damaged.empty() || check.damaged.back().rfind("resources: more", 0) != 0)
+                check.damaged.push_back("resources: more than " + std::to_string(ITEMS_RANGE.hi) +
+                                        " items in all");
+        }
+        carried += n;
+    }
     ClampIntList(
         "buildings", d.buildings,
         [](size_t k) { return k == 0 ? RESEARCH_COUNTER_RANGE : BUILDING_LEVEL_RANGE; }, check);
+    auto is = [](size_t k, std::initializer_list<BuildingType> kinds) {
+        for (BuildingType t : kinds) {
+            if (k == static_cast<size_t>(t)) return true;
+        }
+        return false;
+    };
     for (size_t k = 0; k < d.buildingResources.size(); ++k) {
+        const bool courier = is(k, {BuildingType::courierFood1, BuildingType::courierFood2,
+                                    BuildingType::courierFood3});
+        const IntRange range = courier ? ITEMS_RANGE : COUNT_RANGE;
         ClampIntList(
             "buildingResources[" + std::to_string(k) + "].resources",
-            d.buildingResources[k].resources, [](size_t) { return COUNT_RANGE; }, check);
+            d.buildingResources[k].resources, [range](size_t) { return range; }, check);
     }
     ClampIntList(
         "buildingsData", d.buildingsData,
-        [](size_t k) {
-            const bool floorSwitch = k == static_cast<size_t>(BuildingType::conveyor) ||
-                                     k == static_cast<size_t>(BuildingType::carriage);
-            return floorSwitch ? SWITCH_RANGE : COUNT_RANGE;
+        [is](size_t k) {
+            if (is(k, {BuildingType::conveyor, BuildingType::carriage})) return SWITCH_RANGE;
+            if (is(k, {BuildingType::oil_factory, BuildingType::plastic_factory,
+                       BuildingType::greenhouse}))
+                return ITEMS_RANGE;
+            return COUNT_RANGE;
         },
         check);
     ClampIntList(
-        "buildingsData2", d.buildingsData2, [](size_t) { return COUNT_RANGE; }, check);
+        "buildingsData2", d.buildingsData2,
+        [is](size_t k) {
+            return is(k, {BuildingType::conveyor, BuildingType::carriage}) ? ITEMS_RANGE
+                                                                           : COUNT_RANGE;
+        },
+        check);
     size_t hpOutside = 0;
     for (float& hp : d.humanHP) {
         RecordCheck one;

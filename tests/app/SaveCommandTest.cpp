@@ -167,7 +167,7 @@ TEST_F(SaveCommandTest, BrokenImportChangesNothingAndNamesTheEntry) {
         {"rating flag as text", with("rateUs", "1"), "\"rateUs\""},
         {"entry of no stored type", with("other", Json::array()), "\"other\""},
         {"progress level out of range", with("sv3", DumpJson(levelTooHigh)),
-         "\"sv3\" level: 2147483647 out of range 0..99999"},
+         "\"sv3\" level: 2147483647 out of range 0..9999"},
         {"delivered count out of range", with("sv3", DumpJson(countsNegative)),
          "buildingResources[3].resources: 1 entries out of range"},
         {"settings value out of range", with("gs", DumpJson(backpackTooWide)),

@@ -263,59 +263,77 @@ constexpr int INT_MIN_ = -2147483647 - 1;
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, StoredValues,
-    ::testing::Values(StoredValueCase{"CarriedOilAtIntMaxWithTheOilFactoryBuilt",
-                                      [](Json& j) {
-                                          j["resources"][0] = INT_MAX_;
-                                          j["buildings"][3] = 1;
-                                      },
-                                      "headless: planet 1 ",
-                                      [](const Json& j) { return j["resources"][0] == 1000; }},
-                      StoredValueCase{"RunPanelLevelAtIntMax",
-                                      [](Json& j) {
-                                          j["buildings"][3] = 1;
-                                          j["buildings"][4] = INT_MAX_;
-                                      },
-                                      "headless: planet 1 ",
-                                      [](const Json& j) { return j["buildings"][4] == 1000; }},
-                      StoredValueCase{"LevelAtIntMax", [](Json& j) { j["level"] = INT_MAX_; },
-                                      "headless: planet 100000 ",
-                                      [](const Json& j) { return j["level"] == 99999; }},
-                      StoredValueCase{"GreenhouseLevelAtIntMin",
-                                      [](Json& j) {
-                                          j["buildings"][3] = 1;
-                                          j["buildings"][6] = INT_MIN_;
-                                      },
-                                      "headless: planet 1 ",
-                                      [](const Json& j) { return j["buildings"][6] == 0; }},
-                      StoredValueCase{"DeliveredCountsAtIntMin",
-                                      [](Json& j) {
-                                          j["buildings"][3] = 1;
-                                          for (int k : {0, 2, 3, 4})
-                                              j["buildingResources"][k]["resources"] =
-                                                  std::vector<int>(30, INT_MIN_);
-                                      },
-                                      "headless: planet 1 ",
-                                      [](const Json& j) {
-                                          return j["buildingResources"][3]["resources"][0] == 0 &&
-                                                 j["buildingResources"][0]["resources"][29] == 0;
-                                      }},
-                      StoredValueCase{"NegativeLevel", [](Json& j) { j["level"] = -4; },
-                                      "headless: planet 1 ",
-                                      [](const Json& j) { return j["level"] == 0; }},
-                      StoredValueCase{"NegativeBackpackAndSwitchStates",
-                                      [](Json& j) {
-                                          j["backpack"] = -1;
-                                          j["buildingsData"][12] = 5;
-                                          j["buildingsData"][13] = INT_MIN_;
-                                          j["humanHP"][0] = -50.0;
-                                      },
-                                      "headless: planet 1 ",
-                                      [](const Json& j) {
-                                          return j["backpack"] == 0 &&
-                                                 j["buildingsData"][12] == 0 &&
-                                                 j["buildingsData"][13] == -1 &&
-                                                 j["humanHP"][0] == 0.0;
-                                      }}),
+    ::testing::Values(
+        StoredValueCase{"CarriedOilAtIntMaxWithTheOilFactoryBuilt",
+                        [](Json& j) {
+                            j["resources"][0] = INT_MAX_;
+                            j["buildings"][3] = 1;
+                        },
+                        "headless: planet 1 ",
+                        [](const Json& j) { return j["resources"][0] == 1000; }},
+        StoredValueCase{"RunPanelLevelAtIntMax",
+                        [](Json& j) {
+                            j["buildings"][3] = 1;
+                            j["buildings"][4] = INT_MAX_;
+                        },
+                        "headless: planet 1 ",
+                        [](const Json& j) { return j["buildings"][4] == 1000; }},
+        StoredValueCase{"LevelAtIntMax", [](Json& j) { j["level"] = INT_MAX_; },
+                        "headless: planet 10000 ",
+                        [](const Json& j) { return j["level"] == 9999; }},
+        StoredValueCase{"GreenhouseLevelAtIntMin",
+                        [](Json& j) {
+                            j["buildings"][3] = 1;
+                            j["buildings"][6] = INT_MIN_;
+                        },
+                        "headless: planet 1 ",
+                        [](const Json& j) { return j["buildings"][6] == 0; }},
+        StoredValueCase{"DeliveredCountsAtIntMin",
+                        [](Json& j) {
+                            j["buildings"][3] = 1;
+                            for (int k : {0, 2, 3, 4})
+                                j["buildingResources"][k]["resources"] =
+                                    std::vector<int>(30, INT_MIN_);
+                        },
+                        "headless: planet 1 ",
+                        [](const Json& j) {
+                            return j["buildingResources"][3]["resources"][0] == 0 &&
+                                   j["buildingResources"][0]["resources"][29] == 0;
+                        }},
+        StoredValueCase{
+            "CarriedInAllPastTheLargestBackpack",
+            [](Json& j) { j["resources"] = std::vector<int>(30, 900); }, "headless: planet 1 ",
+            [](const Json& j) {
+                int all = 0;
+                for (const Json& n : j["resources"])
+                    all += n.get<int>();
+                return all <= 1000;
+            }},
+        StoredValueCase{"CourierTomatoesAtIntMax",
+                        [](Json& j) {
+                            j["buildings"][3] = 1;
+                            j["buildings"][6] = 1;
+                            j["buildings"][9] = 1;
+                            j["buildingResources"][9]["resources"][2] = INT_MAX_;
+                        },
+                        "headless: planet 1 ",
+                        [](const Json& j) {
+                            return j["buildingResources"][9]["resources"][2].get<int>() <= 1000;
+                        }},
+        StoredValueCase{"NegativeLevel", [](Json& j) { j["level"] = -4; }, "headless: planet 1 ",
+                        [](const Json& j) { return j["level"] == 0; }},
+        StoredValueCase{"NegativeBackpackAndSwitchStates",
+                        [](Json& j) {
+                            j["backpack"] = -1;
+                            j["buildingsData"][12] = 5;
+                            j["buildingsData"][13] = INT_MIN_;
+                            j["humanHP"][0] = -50.0;
+                        },
+                        "headless: planet 1 ",
+                        [](const Json& j) {
+                            return j["backpack"] == 0 && j["buildingsData"][12] == 0 &&
+                                   j["buildingsData"][13] == -1 && j["humanHP"][0] == 0.0;
+                        }}),
     [](const ::testing::TestParamInfo<StoredValueCase>& p) { return p.param.name; });
 
 }  // namespace
