@@ -13,15 +13,7 @@
 #include <vector>
 
 #include "app/Commands.h"
-#include "data/AFKTime.h"
-#include "data/AfkController.h"
-#include "data/CohortManager.h"
 #include "data/DataManager.h"
-#include "data/Data_Internet.h"
-#include "data/Data_Progress.h"
-#include "data/Data_Settings.h"
-#include "data/GameSettings.h"
-#include "data/RecordIo.h"
 #include "data/SaveBackup.h"
 #include "platform/Json.h"
 #include "platform/KeyValueStore.h"
