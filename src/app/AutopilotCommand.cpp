@@ -23,6 +23,7 @@ struct AutopilotArgs {
     int planets = 1;
     std::string cohort = "0";
     double maxGameMinutes = 60;
+    bool watchVideos = false;
 };
 
 CLI::Option* RootOption(CLI::App& app, const std::string& name) {
@@ -84,16 +85,21 @@ const bool registered = RegisterCommand([](CLI::App& parent, std::function<int()
                     "Autopilot: stop with exit code 3 after this many minutes of game time "
                     "without progress (default 60)")
         ->check(CLI::Range(0.001, AUTOPILOT_MAX_MINUTES));
+    parent.add_flag("--watch-videos", args->watchVideos,
+                    "Autopilot: step on the depot's switch whenever it offers a rewarded video, "
+                    "and collect what the crates bring");
 
     // The root's final callback runs after every option callback, so whatever the headless
     // runner's --headless flag has set by then, the autopilot's choice is the last word.
     parent.final_callback([&parent, &action, args] {
         const bool tuned = Given(parent, "--planets") || Given(parent, "--cohort") ||
-                           Given(parent, "--max-game-minutes");
+                           Given(parent, "--max-game-minutes") || Given(parent, "--watch-videos");
         if (!args->autopilot) {
             if (tuned)
                 action = [] {
-                    return Usage("--planets, --cohort and --max-game-minutes go with --autopilot");
+                    return Usage(
+                        "--planets, --cohort, --max-game-minutes and --watch-videos go with "
+                        "--autopilot");
                 };
             return;
         }
@@ -115,6 +121,11 @@ const bool registered = RegisterCommand([](CLI::App& parent, std::function<int()
         run.planets = args->planets;
         run.cohortLabel = CohortLabel(args->cohort);
         run.maxGameMinutes = args->maxGameMinutes;
+        run.watchVideos = args->watchVideos;
+        run.ads.fill = RootValue<bool>(parent, "--ad-fill", run.ads.fill);
+        run.ads.videoSeconds =
+            RootValue<double>(parent, "--ad-video-seconds", run.ads.videoSeconds);
+        run.ads.skip = Given(parent, "--ad-skip");
         run.seed = RootValue<uint64_t>(parent, "--seed", run.seed);
         run.assetsDir = RootValue<std::string>(parent, "--assets", DefaultAssetsDir());
         run.dataDir = Options().dataDir;

@@ -27,6 +27,20 @@ const bool registered = RegisterCommand([](CLI::App& parent, std::function<int()
     parent.add_option("--seed", options->seed, "Seed of the random source (default 1)");
     parent.add_option("--assets", options->assetsDir, "Directory of the level content")
         ->capture_default_str();
+    // The simulated ad platform of the runs without a window; the window's own platform
+    // reads --ad-fill and --ad-video-seconds too.
+    parent
+        .add_option("--ad-fill", options->ads.fill,
+                    "Simulated ads: whether a rewarded video can be shown (true or false; default "
+                    "true)")
+        ->default_str("true");
+    parent
+        .add_option("--ad-video-seconds", options->ads.videoSeconds,
+                    "Simulated ads: how long each rewarded video plays, in wall-clock seconds "
+                    "(default 30)")
+        ->check(CLI::Range(0.0, MAX_AD_VIDEO_SECONDS));
+    parent.add_flag("--ad-skip", options->ads.skip,
+                    "Simulated ads: every video is closed before its end, so nothing is granted");
     // A subcommand given with the flag is run instead; its parse comes after this callback and
     // sets its own action.
     parent.add_flag_callback(

@@ -10,8 +10,11 @@
 #include "app/Commands.h"
 
 #ifdef OUTPOST_HAS_DESKTOP
+#include <iostream>
+
 #include "desktop/DesktopApp.h"
 #include "scene/LevelBuilder.h"
+#include "sim/TouchScript.h"
 #endif
 
 namespace outpost {
@@ -27,6 +30,9 @@ struct PlayArgs {
     bool screenshotStats = false;
     int frames = 0;
     int benchmarkFrames = 0;
+    double showAdAt = -1;
+    bool adConsent = false;
+    int tuning = -1;
 };
 
 // Another front end may own a root flag (the headless runner's --headless); it is looked up by
@@ -59,9 +65,27 @@ int Play(CLI::App& parent, const PlayArgs& args) {
     options.screenshotStats = args.screenshotStats;
     options.frames = args.frames;
     options.benchmarkFrames = args.benchmarkFrames;
+    options.openTuning = args.tuning;
+    // The headless runner's touch script plays into the window as its pointer.
+    const std::string input = RootOptionValue<std::string>(parent, "--input", "");
+    if (!input.empty()) {
+        std::string error;
+        auto touches = LoadTouchScript(
+            input, {static_cast<float>(options.width), static_cast<float>(options.height)}, error);
+        if (!touches) {
+            std::cerr << "outpost: " << error << "\n";
+            return 2;
+        }
+        options.touches = std::move(*touches);
+    }
     options.session.dataDir = Options().dataDir;
     options.session.assetsDir = RootOptionValue(parent, "--assets", DefaultAssetsDir());
     options.session.seed = RootOptionValue<uint64_t>(parent, "--seed", options.session.seed);
+    options.ads.fill = RootOptionValue<bool>(parent, "--ad-fill", options.ads.fill);
+    options.ads.videoSeconds =
+        RootOptionValue<double>(parent, "--ad-video-seconds", options.ads.videoSeconds);
+    options.ads.consentApplies = args.adConsent;
+    options.showAdAt = args.showAdAt;
     // Only the first load decides: a later reload (the next planet) reads the same files.
     auto built = std::make_shared<bool>(false);
     auto builder = LevelSceneBuilder(
@@ -98,12 +122,26 @@ const bool registered = RegisterCommand([](CLI::App& parent, std::function<int()
                       "PNG and exit");
     parent.add_flag("--screenshot-stats", args->screenshotStats,
                     "With --screenshot: print the colours that cover the picture");
+    parent
+        .add_option("--tuning", args->tuning,
+                    "Open the tuning panel at the start on this page, 0-3: display, camera, "
+                    "colours, game (in play: hold the top left corner for 10 s and press "
+                    "Tuning, or press F9)")
+        ->check(CLI::Range(0, 3));
     parent.add_option("--frames", args->frames, "Run exactly this many frames of 1/60 s, exit")
         ->check(CLI::NonNegativeNumber);
     parent
         .add_option("--benchmark-frames", args->benchmarkFrames,
                     "Run this many frames as fast as possible, print the frame rate, exit")
         ->check(CLI::NonNegativeNumber);
+    parent
+        .add_option("--show-ad-at", args->showAdAt,
+                    "Window: start a rewarded video by itself this many seconds in (to see or "
+                    "screenshot the clip); its answer is printed")
+        ->check(CLI::Range(0.0, 86400.0));
+    parent.add_flag("--ad-consent", args->adConsent,
+                    "Window: consent rules apply to the player, so the privacy button opens the "
+                    "consent settings instead of the privacy page");
 });
 
 #endif

@@ -10,6 +10,8 @@
 #include "level/GameManager.h"
 #include "level/GlobalGates.h"
 #include "logistics/Backpack.h"
+#include "logistics/Carriage.h"
+#include "logistics/Conveyor.h"
 #include "logistics/Factory.h"
 #include "platform/Input.h"
 #include "platform/MeshRenderer.h"
@@ -19,21 +21,6 @@
 #include "workforce/Engine.h"
 #include "workforce/Greenhouse.h"
 #include "workforce/Human.h"
-
-// Parts of the base that come later. A class whose header is not there yet cannot have
-// objects, so its references read as none and its steps are skipped.
-#if __has_include("logistics/Conveyor.h")
-#include "logistics/Conveyor.h"
-#define OUTPOST_HAS_CONVEYOR 1
-#else
-#define OUTPOST_HAS_CONVEYOR 0
-#endif
-#if __has_include("logistics/Carriage.h")
-#include "logistics/Carriage.h"
-#define OUTPOST_HAS_CARRIAGE 1
-#else
-#define OUTPOST_HAS_CARRIAGE 0
-#endif
 
 namespace outpost {
 
@@ -180,12 +167,8 @@ void Building::Start() {
     CheckHumans(true);
     CheckSolar();
 
-#if OUTPOST_HAS_CONVEYOR
     if (Conveyor* c = conveyor.Get()) c->Init();
-#endif
-#if OUTPOST_HAS_CARRIAGE
     if (Carriage* c = carriage.Get()) c->Init();
-#endif
 }
 
 // ---- needs, panels, delivery point ----
@@ -485,14 +468,7 @@ void Building::CheckIfNextObject() {
 
     if (DataManager* dm = DataManager::instance.Get()) dm->SaveData();
 
-    bool linked = false;
-#if OUTPOST_HAS_CONVEYOR
-    linked = linked || static_cast<bool>(conveyor);
-#endif
-#if OUTPOST_HAS_CARRIAGE
-    linked = linked || static_cast<bool>(carriage);
-#endif
-    if (linked) StartRoutine(InitCarriageOrConveyor());
+    if (conveyor || carriage) StartRoutine(InitCarriageOrConveyor());
 }
 
 Routine Building::TimerToUpgrade() {
@@ -504,12 +480,8 @@ Routine Building::TimerToUpgrade() {
 
 Routine Building::InitCarriageOrConveyor() {
     co_await Wait::NextFrame();
-#if OUTPOST_HAS_CONVEYOR
     if (Conveyor* c = conveyor.Get()) c->Init();
-#endif
-#if OUTPOST_HAS_CARRIAGE
     if (Carriage* c = carriage.Get()) c->Init();
-#endif
 }
 
 }  // namespace outpost

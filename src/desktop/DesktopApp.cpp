@@ -14,6 +14,7 @@
 #include <iostream>
 #include <thread>
 
+#include "desktop/AdOverlay.h"
 #include "desktop/CameraView.h"
 #include "desktop/IconPainter.h"
 #include "desktop/PixelStats.h"
@@ -22,6 +23,7 @@
 #include "desktop/Screenshot.h"
 #include "desktop/SdlAudio.h"
 #include "desktop/SdlInput.h"
+#include "desktop/TuningPanelWindow.h"
 #include "desktop/UiOverlay.h"
 #include "platform/Camera.h"
 #include "platform/Ui.h"
@@ -78,7 +80,13 @@ struct DesktopApp::Impl {
     std::unique_ptr<SceneRenderer> renderer;
     SceneDrawList drawList;
     UiOverlay overlay;
+    TuningPanelWindow tuning;
+    AdOverlay adOverlay;
+    DesktopAdPlatform* ads = nullptr;
+    bool adPreviewAsked = false;
     Color clearColour;
+    size_t nextTouch = 0;
+    double touchClock = 0;
 
     int windowWidth = 1, windowHeight = 1, drawableWidth = 1, drawableHeight = 1;
     bool quit = false;
@@ -101,6 +109,7 @@ struct DesktopApp::Impl {
     void PointerMove(Source s, Vector2 p);
     void PointerUp(Source s, Vector2 p);
     void ReleasePointer();
+    void PlayTouches(double until);
     void Render();
     CameraView ViewOf(const SceneDrawList& list, Color& clear) const;
     int Loop();
@@ -188,6 +197,7 @@ bool DesktopApp::Impl::Open(std::string& error) {
         large = io.Fonts->AddFontDefault(&config);
     }
     overlay.SetFonts(tiny, small, large);
+    adOverlay.SetFonts(small, large);
     ImGui_ImplSDL2_InitForOpenGL(window, context);
     ImGui_ImplOpenGL3_Init(epoxy_is_desktop_gl() ? "#version 330 core" : "#version 300 es");
     imgui = true;
@@ -246,6 +256,27 @@ void DesktopApp::Impl::ReleasePointer() {
     sourceToUi = false;
 }
 
+void DesktopApp::Impl::PlayTouches(double until) {
+    const auto& touches = options.touches;
+    while (nextTouch < touches.size() && touches[nextTouch].time <= until) {
+        const ScriptedInput::Event& t = touches[nextTouch++];
+        switch (t.phase) {
+            case ScriptedInput::Phase::Down:
+                PointerDown(Source::Mouse, t.position);
+                break;
+            case ScriptedInput::Phase::Held:
+                if (source == Source::None)
+                    PointerDown(Source::Mouse, t.position);
+                else
+                    PointerMove(Source::Mouse, t.position);
+                break;
+            case ScriptedInput::Phase::Up:
+                PointerUp(Source::Mouse, t.position);
+                break;
+        }
+    }
+}
+
 void DesktopApp::Impl::HandleEvent(const SDL_Event& e) {
     ImGui_ImplSDL2_ProcessEvent(&e);
     Scene& scene = session->GetScene();
@@ -256,6 +287,10 @@ void DesktopApp::Impl::HandleEvent(const SDL_Event& e) {
     switch (e.type) {
         case SDL_QUIT:
             quit = true;
+            break;
+        case SDL_KEYDOWN:
+            if (e.key.keysym.sym == TuningPanelWindow::KEY && !e.key.repeat)
+                TuningPanelWindow::Toggle();
             break;
         case SDL_WINDOWEVENT:
             switch (e.window.event) {
@@ -357,6 +392,7 @@ void DesktopApp::Impl::Render() {
     if (minimised) return;
     Scene& scene = session->GetScene();
     drawList.Collect(scene);
+    TuningPanelWindow::HideModelPanel(drawList);
     Color clear;
     CameraView view = ViewOf(drawList, clear);
     clearColour = clear;
@@ -385,6 +421,12 @@ void DesktopApp::Impl::Render() {
     if (joystickOn && input->TouchHeld() && source != Source::None && !sourceToUi) {
         overlay.DrawJoystick(draw, input->DownPosition(), input->TouchPosition(),
                              input->ScreenWidth() * 0.1f);
+    }
+    tuning.Draw();
+    // The platform's own pictures lie over everything the game draws.
+    if (ads) {
+        const ImVec2 display = ImGui::GetIO().DisplaySize;
+        adOverlay.Draw(*ads, {display.x, display.y});
     }
     ImGui::Render();
     ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
@@ -451,6 +493,17 @@ int DesktopApp::Impl::Loop() {
                                            MAX_FRAME_STEP);
         previous = now;
         if (frame == warmup && options.benchmarkFrames > 0) benchmarkStart = Clock::now();
+        touchClock += step;
+        PlayTouches(touchClock);
+        if (ads && options.showAdAt >= 0 && !adPreviewAsked &&
+            scene.GetTime().unscaledTime >= options.showAdAt) {
+            adPreviewAsked = true;
+            ads->ShowRewardedVideo([](bool completed) {
+                std::printf("ad: the video was %s\n",
+                            completed ? "watched to the end" : "not watched to the end");
+                std::fflush(stdout);
+            });
+        }
         session->Frame(step);
         ++frame;
 
@@ -503,13 +556,18 @@ int DesktopApp::Run(std::function<void(Scene&)> builder, std::function<bool()> l
     auto input = std::make_unique<SdlInput>();
     app.input = input.get();
     app.UpdateSizes();
+    DesktopAdPlatform::Options adOptions = app.options.ads;
+    adOptions.cohortLabel = app.options.session.cohortLabel;
+    auto ads = std::make_unique<DesktopAdPlatform>(adOptions);
+    app.ads = ads.get();
     app.session = std::make_unique<GameSession>(app.options.session, std::move(input),
-                                                std::make_unique<SdlAudio>());
+                                                std::make_unique<SdlAudio>(), std::move(ads));
     app.session->Start(std::move(builder));
     if (loaded && !loaded()) {
         std::cerr << "outpost: no level to play\n";
         return 1;
     }
+    if (app.options.openTuning >= 0) TuningPanelWindow::Open(app.options.openTuning);
     return app.Loop();
 }
 

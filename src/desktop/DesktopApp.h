@@ -10,7 +10,10 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
+#include "desktop/DesktopAdPlatform.h"
+#include "platform/Input.h"
 #include "sim/GameSession.h"
 
 namespace outpost {
@@ -27,7 +30,17 @@ struct DesktopOptions {
     int frames = 0;
     // > 0: run this many frames as fast as possible and print the frame rate.
     int benchmarkFrames = 0;
+    // Touches played into the window as its pointer, at their times since the start (the HUD
+    // takes those that land on it, as it takes the mouse's).
+    std::vector<ScriptedInput::Event> touches;
+    // Open the tuning panel at the start (unlocking it) on this page; -1 leaves it closed.
+    int openTuning = -1;
     SessionOptions session;
+    // The window's own ad platform.
+    DesktopAdPlatform::Options ads;
+    // >= 0: this many seconds in, a rewarded video starts on its own, as the depot would ask
+    // for one (for screenshots of the clip); its answer is printed.
+    double showAdAt = -1;
 };
 
 class DesktopApp {

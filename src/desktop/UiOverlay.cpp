@@ -57,10 +57,8 @@ bool UiOverlay::IsControl(const UiElement& e) {
 }
 
 float UiOverlay::CanvasScale(Vector2 screen) {
-    float across = std::max(screen.x, 1.0f) / UiElement::CANVAS_WIDTH;
-    float up = std::max(screen.y, 1.0f) / REFERENCE_HEIGHT;
-    // Equal at the reference shape, so the two rules meet without a jump.
-    return up >= across ? across : std::sqrt(across * up);
+    // The headless touch router hits the HUD with the same rule.
+    return UiElement::LayoutScale(screen);
 }
 
 UiRect UiOverlay::ScreenRect(const UiElement& e, Vector2 screen) {
@@ -387,6 +385,7 @@ bool UiOverlay::PointerDown(Vector2 p) {
     captured_ = true;
     pressed_ = e;
     pressedInside_ = true;
+    e->pointerPosition = p;
     e->PointerDown();
     if (auto* s = dynamic_cast<UiSlider*>(e); s && s->interactable) {
         UiRect r;
@@ -401,7 +400,7 @@ void UiOverlay::PointerMove(Vector2 p) {
     last_ = p;
     UiElement* e = pressed_.Get();
     if (!e || e->IsDestroyed()) return;
-    if (delta.x != 0 || delta.y != 0) e->Drag(delta);
+    if (delta.x != 0 || delta.y != 0) e->DragAt(p, delta);
     UiRect r;
     bool shown = RectOf(e, r);
     if (auto* s = dynamic_cast<UiSlider*>(e); s && s->interactable && shown) SlideTo(*s, r, p);

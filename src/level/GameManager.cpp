@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "ads/RV_Resources.h"
 #include "construction/Building.h"
 #include "data/AfkController.h"
 #include "data/CohortManager.h"
@@ -22,13 +23,6 @@
 #include "workforce/Greenhouse.h"
 #include "workforce/Human.h"
 #include "workforce/HumanLab.h"
-
-// The depot is a part of the base that comes later. Until its class is part of the build no
-// object can carry it, so the steps that talk to it are left out.
-#if __has_include("ads/RV_Resources.h")
-#include "ads/RV_Resources.h"
-#define OUTPOST_HAS_RV_RESOURCES 1
-#endif
 
 namespace outpost {
 
@@ -536,11 +530,9 @@ void GameManager::ToTheRocket() {
     for (const Ref<Courier>& courier : couriers) {
         if (Courier* c = courier.Get()) c->ToTheRocket();
     }
-#ifdef OUTPOST_HAS_RV_RESOURCES
     if (RV_Resources* depot = RV_Resources::instance.Get();
         depot && depot->Object().ActiveInHierarchy())
         depot->ToTheRocket();
-#endif
     if (HumanLab* worker = humanLab.Get()) worker->RunToRocket();
     if (CameraController* camera = CameraController::instance.Get()) camera->Shake(LEVEL_END_SHAKE);
 

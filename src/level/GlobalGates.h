@@ -1,17 +1,11 @@
 #pragma once
 
 // The flags that hold hand-overs and steering back. Each reads its owner's class-wide instance;
-// a scene without that owner holds nothing back. The ad manager comes with a later part of the
-// game, so its flag reads as off until its header exists.
+// a scene without that owner holds nothing back.
 
+#include "ads/AdManager.h"
 #include "level/GameManager.h"
 #include "presentation/CameraController.h"
-#if __has_include("ads/AdManager.h")
-#include "ads/AdManager.h"
-#define OUTPOST_GATES_HAVE_AD_MANAGER 1
-#else
-#define OUTPOST_GATES_HAVE_AD_MANAGER 0
-#endif
 
 namespace outpost::gates {
 
@@ -35,12 +29,8 @@ inline bool CameraBusy() {
 
 // A rewarded video plays.
 inline bool AdShowing() {
-#if OUTPOST_GATES_HAVE_AD_MANAGER
     AdManager* ads = AdManager::instance.Get();
     return ads && ads->adShowingRightNow;
-#else
-    return false;
-#endif
 }
 
 }  // namespace outpost::gates

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "ads/RV_Resources.h"
 #include "construction/Building.h"
 #include "data/DataManager.h"
 #include "data/GameSettings.h"
@@ -10,7 +11,10 @@
 #include "level/Lab.h"
 #include "level/RocketStorage.h"
 #include "logistics/Backpack.h"
+#include "logistics/Carriage.h"
+#include "logistics/Conveyor.h"
 #include "logistics/Factory.h"
+#include "logistics/IronHarvester.h"
 #include "logistics/PlayerController.h"
 #include "platform/Input.h"
 #include "platform/Interpolation.h"
@@ -21,33 +25,6 @@
 #include "workforce/Courier.h"
 #include "workforce/Greenhouse.h"
 #include "workforce/HP_Bar.h"
-
-// Holders and receivers of parts of the base that come later. A class whose header is not
-// there yet cannot have objects, so its references read as none and its steps are skipped.
-#if __has_include("logistics/Conveyor.h")
-#include "logistics/Conveyor.h"
-#define OUTPOST_HAS_CONVEYOR 1
-#else
-#define OUTPOST_HAS_CONVEYOR 0
-#endif
-#if __has_include("logistics/Carriage.h")
-#include "logistics/Carriage.h"
-#define OUTPOST_HAS_CARRIAGE 1
-#else
-#define OUTPOST_HAS_CARRIAGE 0
-#endif
-#if __has_include("logistics/IronHarvester.h")
-#include "logistics/IronHarvester.h"
-#define OUTPOST_HAS_IRON_HARVESTER 1
-#else
-#define OUTPOST_HAS_IRON_HARVESTER 0
-#endif
-#if __has_include("ads/RV_Resources.h")
-#include "ads/RV_Resources.h"
-#define OUTPOST_HAS_RV_RESOURCES 1
-#else
-#define OUTPOST_HAS_RV_RESOURCES 0
-#endif
 
 namespace outpost {
 
@@ -135,13 +112,7 @@ void Resource::Transfer() {
     if (GameEnded() || CameraBusy() || AdShowing()) return;
     const bool food = resourceType == ResourceType::food;
     if (!food) {
-        bool onTransport = false;
-#if OUTPOST_HAS_CONVEYOR
-        onTransport = onTransport || static_cast<bool>(conveyor);
-#endif
-#if OUTPOST_HAS_CARRIAGE
-        onTransport = onTransport || static_cast<bool>(carriage);
-#endif
+        const bool onTransport = conveyor || carriage;
         // Belts and carriages give their items only while the finger is off the screen, so
         // steering past them does not empty them.
         const Input* input = Svc().input;
@@ -171,29 +142,21 @@ void Resource::Transfer() {
     *carried += 1;
     if (!food) backpack->RESOURCE_COUNT += 1;
 
-        // Release the item from whoever held it.
-#if OUTPOST_HAS_CONVEYOR
+    // Release the item from whoever held it.
     if (Conveyor* c = conveyor.Get()) c->RemoveFromList(&Object());
-#endif
     conveyor.Reset();
-#if OUTPOST_HAS_CARRIAGE
     if (Carriage* c = carriage.Get()) c->RemoveFromList(&Object());
-#endif
     carriage.Reset();
     if (gameManager) {
         if (GameManager* gm = GameManager::instance.Get()) gm->RecalculateStartResources();
         gameManager.Reset();
     }
-#if OUTPOST_HAS_RV_RESOURCES
     if (RV_Resources* depot = rv_resources.Get()) {
         depot->MinusResource(resourceType);
     }
-#endif
     rv_resources.Reset();
     if (resourceType == ResourceType::iron) {
-#if OUTPOST_HAS_IRON_HARVESTER
         if (IronHarvester* harvester = ironHarvester1.Get()) harvester->MinusIron(&Object());
-#endif
         ironHarvester1.Reset();
     }
 
@@ -298,10 +261,8 @@ void Resource::RemoveFromGreenhouse() {
 // ---- hand-over ----
 
 void Resource::TransferOut(Vector3 pos, HP_Bar* bar, Factory* toFactory, RocketStorage* rocketFuel,
-                           [[maybe_unused]] Lab* lab, Building* building,
-                           [[maybe_unused]] Conveyor* toConveyor,
-                           [[maybe_unused]] Carriage* toCarriage, GameManager* toGameManager,
-                           [[maybe_unused]] IronHarvester* ironHarvester) {
+                           Lab* lab, Building* building, Conveyor* toConveyor, Carriage* toCarriage,
+                           GameManager* toGameManager, IronHarvester* ironHarvester) {
     if (GameEnded()) return;
     // Iron keeps its parent: the harvester and the iron factory's slots carry it along.
     if (toGameManager || resourceType == ResourceType::iron) {
@@ -317,16 +278,10 @@ void Resource::TransferOut(Vector3 pos, HP_Bar* bar, Factory* toFactory, RocketS
     r.rocketFuel = rocketFuel;
     r.lab = lab;
     r.building = building;
-#if OUTPOST_HAS_CONVEYOR
     r.conveyor = toConveyor;
-#endif
-#if OUTPOST_HAS_CARRIAGE
     r.carriage = toCarriage;
-#endif
     r.gameManager = toGameManager;
-#if OUTPOST_HAS_IRON_HARVESTER
     r.ironHarvester = ironHarvester;
-#endif
 
     StopAllRoutines();
     StartRoutine(TransferOutCoroutine(pos, r));
@@ -403,34 +358,28 @@ void Resource::Arrive(const Receivers& r) {
         if (!toFactory) {
             if (HP_Bar* bar = hp_bar.Get()) bar->Plus();
         }
-#if OUTPOST_HAS_IRON_HARVESTER
         if (IronHarvester* harvester = r.ironHarvester.Get();
             harvester && resourceType == ResourceType::oil) {
             harvester->PlusOil();
             destroy();
         }
-#endif
         if (RocketStorage* rocket = r.rocketFuel.Get()) rocket->Fill(resourceType);
         if (Lab* lab = r.lab.Get()) lab->Fill(resourceType);
         if (Building* site = r.building.Get()) site->Fill(static_cast<int>(resourceType));
 
         bool kept = false;
-#if OUTPOST_HAS_CONVEYOR
         if (!kept) {
             if (Conveyor* c = r.conveyor.Get()) {
                 c->Fill(&node);
                 kept = true;
             }
         }
-#endif
-#if OUTPOST_HAS_CARRIAGE
         if (!kept) {
             if (Carriage* c = r.carriage.Get()) {
                 c->Fill(&node);
                 kept = true;
             }
         }
-#endif
         if (!kept && r.gameManager) {
             // Part of the start pile now, and pickable.
             canTrigger = true;
@@ -448,12 +397,8 @@ void Resource::Arrive(const Receivers& r) {
 
     // A tap for deliveries the player makes, not for what the transport links move around.
     bool linked = static_cast<bool>(gameManager);
-#if OUTPOST_HAS_CONVEYOR
     linked = linked || static_cast<bool>(conveyor);
-#endif
-#if OUTPOST_HAS_CARRIAGE
     linked = linked || static_cast<bool>(carriage);
-#endif
     linked = linked || static_cast<bool>(factoryTo);
     const Data_Progress* progress = Progress();
     if (resourceType != ResourceType::food && !linked && progress && progress->vibro) {

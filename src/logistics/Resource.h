@@ -7,10 +7,8 @@
 // below, each a straight line at FLIGHT_SPEED units per second; the receiver hears of the item
 // only when it lands, while the giver lowers its own count when the flight starts.
 //
-// Several holders and receivers belong to parts of the base that are built later (factories,
-// belts, the harvester, the depot, hunger bars, couriers...). Their references are declared
-// here with forward-declared types; until a class exists no object can carry it, so its
-// reference always reads as none and the steps that need it are skipped.
+// The holders and receivers are referred to weakly, through forward-declared types: a holder
+// or receiver that is gone reads as none and its step is skipped.
 
 #include "data/Enums.h"
 #include "platform/Handle.h"

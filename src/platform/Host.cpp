@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cmath>
 #include <ctime>
 #include <fstream>
 #include <sstream>
@@ -25,6 +26,21 @@ int64_t DaysFromCivil(int64_t y, int64_t m, int64_t d) {
     const int64_t doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;  // [0, 365]
     const int64_t doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;           // [0, 146096]
     return era * 146097 + doe - 719468;
+}
+
+// The date of a day count since 1970-01-01 (Howard Hinnant's civil_from_days).
+void CivilFromDays(int64_t z, int& year, int& month, int& day) {
+    z += 719468;
+    const int64_t era = (z >= 0 ? z : z - 146096) / 146097;
+    const int64_t doe = z - era * 146097;                                       // [0, 146096]
+    const int64_t yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;  // [0, 399]
+    const int64_t doy = doe - (365 * yoe + yoe / 4 - yoe / 100);                // [0, 365]
+    const int64_t mp = (5 * doy + 2) / 153;                                     // [0, 11]
+    const int64_t d = doy - (153 * mp + 2) / 5 + 1;
+    const int64_t m = mp < 10 ? mp + 3 : mp - 9;
+    year = static_cast<int>(yoe + era * 400 + (m <= 2));
+    month = static_cast<int>(m);
+    day = static_cast<int>(d);
 }
 
 int64_t CivilSeconds(const LocalDateTime& t) {
@@ -98,7 +114,24 @@ bool SpawnOpener(const std::string& url) {
 }  // namespace
 
 double SecondsBetween(const LocalDateTime& from, const LocalDateTime& to) {
-    return static_cast<double>(CivilSeconds(to) - CivilSeconds(from));
+    return static_cast<double>(CivilSeconds(to) - CivilSeconds(from)) +
+           (to.fraction - from.fraction);
+}
+
+LocalDateTime AddSeconds(const LocalDateTime& t, double seconds) {
+    const double total = static_cast<double>(CivilSeconds(t)) + t.fraction + seconds;
+    const double whole = std::floor(total);
+    const int64_t s = static_cast<int64_t>(whole);
+    int64_t days = s / 86400;
+    int64_t rest = s % 86400;
+    if (rest < 0) rest += 86400, --days;
+    LocalDateTime out;
+    CivilFromDays(days, out.year, out.month, out.day);
+    out.hour = static_cast<int>(rest / 3600);
+    out.minute = static_cast<int>(rest / 60 % 60);
+    out.second = static_cast<int>(rest % 60);
+    out.fraction = total - whole;
+    return out;
 }
 
 std::string SystemHost::AppVersion() const {
@@ -107,11 +140,17 @@ std::string SystemHost::AppVersion() const {
 
 LocalDateTime SystemHost::Now() const {
     if (clockOverride) return clockOverride();
-    std::time_t now = std::time(nullptr);
+    timespec now{};
+    clock_gettime(CLOCK_REALTIME, &now);
     std::tm local{};
-    localtime_r(&now, &local);
-    return {local.tm_year + 1900, local.tm_mon + 1, local.tm_mday,
-            local.tm_hour,        local.tm_min,     local.tm_sec};
+    localtime_r(&now.tv_sec, &local);
+    return {local.tm_year + 1900,
+            local.tm_mon + 1,
+            local.tm_mday,
+            local.tm_hour,
+            local.tm_min,
+            local.tm_sec,
+            static_cast<double>(now.tv_nsec) * 1e-9};
 }
 
 bool SystemHost::IsNetworkReachable() const {

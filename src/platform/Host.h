@@ -9,14 +9,19 @@
 
 namespace outpost {
 
-// A local date and time without a zone, as the device's clock shows it.
+// A local date and time without a zone, as the device's clock shows it. `fraction` is the part
+// of a second past `second` (0 to below 1); records that keep whole seconds leave it out.
 struct LocalDateTime {
     int year = 1, month = 1, day = 1, hour = 0, minute = 0, second = 0;
+    double fraction = 0;
     bool operator==(const LocalDateTime&) const = default;
 };
 
-// Seconds from `from` to `to`, both read as local civil times (no zone arithmetic).
+// Seconds from `from` to `to`, both read as local civil times (no zone arithmetic), fractions
+// included.
 double SecondsBetween(const LocalDateTime& from, const LocalDateTime& to);
+// `t` moved by `seconds` (either sign) along the civil calendar.
+LocalDateTime AddSeconds(const LocalDateTime& t, double seconds);
 
 class Host {
 public:

@@ -41,7 +41,28 @@ public:
     Vector2 offset;
     Vector2 size{100, 100};
 
-    // Where a screen-space element lies on a screen of `screenSize` pixels.
+    // The layout is written for a portrait phone, 1080 x 1920 canvas units. On screens of
+    // that shape or narrower canvas units scale with the screen width; on wider screens (a
+    // desktop window) with the mean of the width and height ratios, so that elements stacked
+    // at height fractions of the screen do not run into each other. Every front end lays out
+    // and hits the HUD with this rule, so a touch lands where the window draws.
+    static constexpr float REFERENCE_HEIGHT = 1920;
+    static float LayoutScale(Vector2 screen) {
+        float across = std::max(screen.x, 1.0f) / CANVAS_WIDTH;
+        float up = std::max(screen.y, 1.0f) / REFERENCE_HEIGHT;
+        // Equal at the reference shape, so the two rules meet without a jump.
+        return up >= across ? across : std::sqrt(across * up);
+    }
+    UiRect LayoutRect(Vector2 screen) const {
+        float scale = LayoutScale(screen);
+        Vector2 centre{anchor.x * screen.x + offset.x * scale,
+                       anchor.y * screen.y + offset.y * scale};
+        return {centre.x - size.x * scale * 0.5f, centre.y - size.y * scale * 0.5f, size.x * scale,
+                size.y * scale};
+    }
+
+    // Where a screen-space element lies on a screen of `screenSize` pixels, canvas units
+    // scaled with the width alone.
     UiRect ScreenRect(Vector2 screenSize) const {
         float scale = screenSize.x / CANVAS_WIDTH;
         Vector2 centre{anchor.x * screenSize.x + offset.x * scale,
@@ -54,6 +75,9 @@ public:
     std::function<void()> onPointerUp;
     std::function<void()> onPointerExit;
     std::function<void(Vector2 delta)> onDrag;
+    // Where the pointer pressing or dragging this element is, in screen pixels (y up); a front
+    // end sets it before PointerDown and Drag.
+    Vector2 pointerPosition;
 
     // Called by a front end for the element under the pointer. A non-interactable element
     // swallows the event without acting on it.
@@ -68,6 +92,10 @@ public:
     }
     void Drag(Vector2 delta) {
         if (interactable && onDrag) onDrag(delta);
+    }
+    void DragAt(Vector2 position, Vector2 delta) {
+        pointerPosition = position;
+        Drag(delta);
     }
     // Drawn and hit by the pointer: the element's object is active and the component enabled.
     bool Visible() const { return IsActiveAndEnabled(); }
@@ -161,6 +189,20 @@ public:
 
 private:
     float fillAmount_ = 1;
+};
+
+// A colour picker: its current colour, which whoever edits a colour reads, and a starting
+// colour the game sets. A front end edits `color` through SetColor.
+class UiColorPicker final : public UiElement {
+public:
+    Color color = Color::White();
+    std::function<void(Color)> onValueChanged;
+    void SetColor(Color c) {
+        if (c == color) return;
+        color = c;
+        if (onValueChanged) onValueChanged(c);
+    }
+    void SetColorWithoutNotify(Color c) { color = c; }
 };
 
 class UiText final : public UiElement {

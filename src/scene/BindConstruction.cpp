@@ -3,6 +3,8 @@
 #include "construction/Building.h"
 #include "construction/CostPanel.h"
 #include "construction/UpgradePanel.h"
+#include "logistics/Carriage.h"
+#include "logistics/Conveyor.h"
 #include "logistics/Factory.h"
 #include "scene/ComponentBinders.h"
 #include "scene/FieldReader.h"
@@ -19,8 +21,8 @@ void BindConstructionComponents(ComponentBinders& binders) {
         f.Reference("UpgradePanel", c->UpgradePanel);
         f.Reference("factory", c->factory);
         f.Reference("greenhouse", c->greenhouse);
-        f.Ahead("conveyor", "Conveyor");
-        f.Ahead("carriage", "Carriage");
+        f.Reference("conveyor", c->conveyor);
+        f.Reference("carriage", c->carriage);
         f.Vec3List("colliderPositions", c->colliderPositions);
         f.Vec3List("colliderSize", c->colliderSize);
         return c;

@@ -9,6 +9,7 @@
 #include "level/LabPanel.h"
 #include "level/RocketStorage.h"
 #include "logistics/Factory.h"
+#include "presentation/SparkCreator.h"
 #include "scene/ComponentBinders.h"
 #include "scene/FieldReader.h"
 #include "workforce/Greenhouse.h"
@@ -54,7 +55,7 @@ void BindLevelComponents(ComponentBinders& binders) {
         f.Reference("UI_JoyStick", c->UI_JoyStick);
         f.Reference("UI_Resources_Panel", c->UI_Resources_Panel);
         f.Reference("UI_Rocket_storage", c->UI_Rocket_storage);
-        f.Ahead("SparkCreators", "SparkCreator");
+        f.ReferenceList("SparkCreators", c->SparkCreators);
         f.ReferenceList("StorageWarnings", c->StorageWarnings);
         f.Material("Player_suit_material", c->Player_suit_material);
         f.Material("Player_head_material", c->Player_head_material);

@@ -1,9 +1,18 @@
-// Binders of items, the avatar and its backpack.
+// Binders of items, the avatar and its backpack, the factories and the machines that move
+// items without the player.
 
+#include "ads/RV_Resources.h"
+#include "level/RocketStorage.h"
 #include "logistics/Backpack.h"
+#include "logistics/Button_F.h"
+#include "logistics/Carriage.h"
+#include "logistics/Conveyor.h"
 #include "logistics/Factory.h"
+#include "logistics/IronHarvester.h"
+#include "logistics/IronMan.h"
 #include "logistics/PlayerController.h"
 #include "logistics/Resource.h"
+#include "platform/ParticleEffect.h"
 #include "platform/SpriteRenderer.h"
 #include "scene/ComponentBinders.h"
 #include "scene/FieldReader.h"
@@ -47,6 +56,42 @@ void BindLogisticsComponents(ComponentBinders& binders) {
         f.Bool("finished", c->finished);
         return c;
     });
+    binders.Add("Conveyor", [](SceneObject& o, FieldReader& f) -> Component* {
+        auto* c = o.AddComponent<Conveyor>();
+        f.Enum("buildingType", c->buildingType);
+        f.Enum("resourceType", c->resourceType);
+        f.Material("mainMat", c->mainMat);
+        f.Reference("fromFactory", c->fromFactory);
+        f.Reference("toFactory", c->toFactory);
+        return c;
+    });
+    binders.Add("Carriage", [](SceneObject& o, FieldReader& f) -> Component* {
+        auto* c = o.AddComponent<Carriage>();
+        f.Enum("buildingType", c->buildingType);
+        f.Enum("resourceType", c->resourceType);
+        f.Reference("fromFactory", c->fromFactory);
+        f.Reference("rocketStorage", c->rocketStorage);
+        return c;
+    });
+    // Its plate is its child 0, found at start.
+    binders.Add("Button_F", [](SceneObject& o, FieldReader& f) -> Component* {
+        auto* c = o.AddComponent<Button_F>();
+        f.Reference("conveyor", c->conveyor);
+        f.Reference("carriage", c->carriage);
+        f.Reference("rv_resources", c->rv_resources);
+        return c;
+    });
+    // Its agent, fuel landing point and gauge are its own component and children.
+    binders.Add("IronHarvester", [](SceneObject& o, FieldReader& f) -> Component* {
+        auto* c = o.AddComponent<IronHarvester>();
+        f.Reference("factory", c->factory);
+        f.Reference("IronOreParent", c->IronOreParent);
+        f.Reference("FX_Smoke_L", c->FX_Smoke_L);
+        f.Reference("FX_Smoke_R", c->FX_Smoke_R);
+        f.Reference("Resources", c->Resources);
+        return c;
+    });
+    binders.AddPlain<IronMan>("IronMan");
 }
 
 }  // namespace outpost

@@ -185,6 +185,12 @@ void BindPlatformComponents(ComponentBinders& binders) {
         if (f.Int("value", value)) c->SetValueWithoutNotify(value);
         return c;
     });
+    binders.Add("UiColorPicker", [](SceneObject& o, FieldReader& f) -> Component* {
+        auto* c = o.AddComponent<UiColorPicker>();
+        ReadUiElement(*c, f);
+        f.Colour("color", c->color);
+        return c;
+    });
     binders.Add("UiImage", [](SceneObject& o, FieldReader& f) -> Component* {
         auto* c = o.AddComponent<UiImage>();
         ReadUiElement(*c, f);

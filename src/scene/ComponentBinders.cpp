@@ -19,6 +19,7 @@ const ComponentBinders& ComponentBinders::Game() {
         BindConstructionComponents(b);
         BindWorkforceComponents(b);
         BindPresentationComponents(b);
+        BindAdsComponents(b);
         return b;
     }();
     return binders;

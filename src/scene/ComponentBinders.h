@@ -51,5 +51,6 @@ void BindLogisticsComponents(ComponentBinders& binders);
 void BindConstructionComponents(ComponentBinders& binders);
 void BindWorkforceComponents(ComponentBinders& binders);
 void BindPresentationComponents(ComponentBinders& binders);
+void BindAdsComponents(ComponentBinders& binders);
 
 }  // namespace outpost

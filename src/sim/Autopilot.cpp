@@ -4,6 +4,8 @@
 #include <cmath>
 #include <limits>
 
+#include "ads/AdManager.h"
+#include "ads/RV_Resources.h"
 #include "construction/Building.h"
 #include "construction/UpgradePanel.h"
 #include "data/DataManager.h"
@@ -31,6 +33,7 @@ namespace {
 constexpr int FOOD = static_cast<int>(ResourceType::food);
 constexpr int ROCKET_STORAGE = static_cast<int>(BuildingType::rocket_storeage);
 constexpr int LAB = static_cast<int>(BuildingType::lab);
+constexpr int DEPOT = static_cast<int>(BuildingType::rv_resources);
 
 // The receivers hand over from within these distances of their reference points; the avatar
 // aims well inside them so braking never carries it out.
@@ -56,6 +59,8 @@ constexpr float PROBE_STEP = 1.25f;
 constexpr int PROBE_DIRECTIONS = 16;
 // Feeding picks the hungriest worker: one unit of health weighs as much as this walk.
 constexpr float HUNGER_WEIGHT = 30;
+// The depot's pile counts as this much nearer than it is, for a player watching videos.
+constexpr float DEPOT_PILE_BONUS = 15;
 // Full item scans (things lying outside the piles and storage) happen this often.
 constexpr int FULL_SCAN_FRAMES = 120;
 
@@ -168,6 +173,8 @@ std::string Autopilot::Activity() const {
             return "waiting at " + task_.name;
         case TaskKind::PickUp:
             return "picking up " + task_.name;
+        case TaskKind::Video:
+            return (standing_ ? "standing on " : "walking to ") + task_.name;
         default:
             return (standing_ ? "unloading at " : "walking to ") + task_.name;
     }
@@ -178,6 +185,7 @@ std::string Autopilot::Activity() const {
 void Autopilot::Step() {
     ++frame_;
     if (scene_.LoadCount() != loadCount_) OnNewLoad();
+    CountDepot();
     if (GameManager* gm = GameManager::instance.Get(); gm && gm->gameEnded) {
         // The launch is under way: the planet is as good as done.
         lastProgressTime_ = Now();
@@ -219,6 +227,8 @@ bool Autopilot::Playable() const {
     if (!gm || !gm->gameStarted || gm->gameEnded) return false;
     if (!PlayerController::instance || !Backpack::instance || !Progress()) return false;
     if (CameraBusy()) return false;
+    // A video plays: the player watches it.
+    if (AdManager* ads = AdManager::instance.Get(); ads && ads->adShowingRightNow) return false;
     UIManager* ui = UIManager::instance.Get();
     if (ui && ui->settingsOpened) return false;
     DataManager* dm = DataManager::instance.Get();
@@ -234,6 +244,42 @@ void Autopilot::Count() {
     if (total < lastCarried_) delivered_ += lastCarried_ - total;
     if (total > lastCarried_) pickedUp_ += total - lastCarried_;
     lastCarried_ = total;
+}
+
+void Autopilot::CountDepot() {
+    const Data_Progress* p = Progress();
+    if (!p) return;
+    const int videos = At(p->buildingsData2, DEPOT);
+    int pile = 0;
+    if (DEPOT < static_cast<int>(p->buildingResources.size())) {
+        for (int k = 0; k < KindCount(); ++k)
+            pile += std::max(At(p->buildingResources[DEPOT].resources, k), 0);
+    }
+    if (p->level != depotPlanet_) {
+        // A new planet starts the depot's entries afresh.
+        depotPlanet_ = p->level;
+        lastVideos_ = videos;
+        lastPile_ = pile;
+        return;
+    }
+    if (videos > lastVideos_) videos_ += videos - lastVideos_;
+    // The pile grows only by crates (banked when they are sent) and shrinks only by pick-ups.
+    if (pile > lastPile_) depotGranted_ += pile - lastPile_;
+    if (pile < lastPile_) depotCollected_ += lastPile_ - pile;
+    lastVideos_ = videos;
+    lastPile_ = pile;
+}
+
+BoxTrigger* Autopilot::OfferingSwitch() const {
+    RV_Resources* depot = RV_Resources::instance.Get();
+    if (!depot || !depot->Object().ActiveInHierarchy()) return nullptr;
+    // What the player sees: the switch has turned blue.
+    if (!depot->buttonMaterial || !(depot->buttonMaterial->color == RV_Resources::SWITCH_OFFERING))
+        return nullptr;
+    SceneObject* button = Live(depot->ButtonTransform);
+    if (!button || !button->ActiveInHierarchy()) return nullptr;
+    BoxTrigger* box = button->GetComponent<BoxTrigger>();
+    return box && box->IsActiveAndEnabled() ? box : nullptr;
 }
 
 void Autopilot::TrackProgress() {
@@ -555,6 +601,8 @@ bool Autopilot::TaskStillWanted(const Carry& carry) const {
         case TaskKind::Rocket:
         case TaskKind::Dump:
             return OpenRocket() && carry.total > 0;
+        case TaskKind::Video:
+            return OfferingSwitch() != nullptr;
         default:
             return false;
     }
@@ -572,14 +620,28 @@ Autopilot::Task Autopilot::Choose(const Carry& carry) {
     };
     Task best;
     float bestScore = std::numeric_limits<float>::max();
-    auto consider = [&](Task t, Vector3 where) {
+    auto consider = [&](Task t, Vector3 where, float bonus = 0) {
         if (IsGivenUp(t.target)) return;
-        const float s = score(t.target, where);
+        const float s = score(t.target, where) - bonus;
         if (s < bestScore) {
             bestScore = s;
             best = std::move(t);
         }
     };
+
+    // 0. A video on offer: step on the depot's switch.
+    if (watchVideos) {
+        if (BoxTrigger* box = OfferingSwitch()) {
+            Task t;
+            t.kind = TaskKind::Video;
+            t.target = box;
+            t.name = "the depot's switch";
+            Vector3 lo, hi;
+            box->WorldBounds(lo, hi);
+            consider(std::move(t), (lo + hi) * 0.5f);
+            if (best.kind != TaskKind::None) return best;
+        }
+    }
 
     // 1. Pick up what a receiver still needs, while there is room.
     {
@@ -601,7 +663,9 @@ Autopilot::Task Autopilot::Choose(const Carry& carry) {
             t.goal.stand = OnGround(item->Object().Position());
             t.goal.center = t.goal.stand;
             t.goal.passThrough = true;
-            consider(std::move(t), item->Object().Position());
+            // A player who watches videos goes for what they brought first.
+            const float bonus = watchVideos && item->rv_resources ? DEPOT_PILE_BONUS : 0;
+            consider(std::move(t), item->Object().Position(), bonus);
         }
         if (best.kind != TaskKind::None) return best;
     }
@@ -752,6 +816,9 @@ void Autopilot::SetTask(Task task) {
         case TaskKind::Dump:
             if (RocketStorage* rocket = Live(task_.rocket))
                 goal = DiscGoal(rocket->Object().Position(), ROCKET_REACH);
+            break;
+        case TaskKind::Video:
+            if (BoxTrigger* box = OfferingSwitch()) goal = BoxGoal(*box);
             break;
         case TaskKind::Wait:
             if (Factory* factory = Live(task_.factory)) {

@@ -61,6 +61,9 @@ public:
     static constexpr double WALK_PATIENCE = 40;
     static constexpr double GIVE_UP_SECONDS = 8;
 
+    // Steps on the depot's switch whenever it offers a video (blue), before anything else.
+    bool watchVideos = false;
+
     // `input` is the touch screen the scene samples. `frameStep` is the real seconds of each
     // coming frame, used only to time the recorded touches.
     Autopilot(Scene& scene, ScriptedInput& input, uint64_t seed, float frameStep = 1.0f / 60);
@@ -79,6 +82,11 @@ public:
     // Items that left the backpack for a receiver, and items picked up, since construction.
     long long ItemsDelivered() const { return delivered_; }
     long long ItemsPickedUp() const { return pickedUp_; }
+    // Videos the depot counted as watched to the end, the items its crates brought and the
+    // items taken from its pile, since construction (over every planet played).
+    long long VideosWatched() const { return videos_; }
+    long long DepotItemsGranted() const { return depotGranted_; }
+    long long DepotItemsCollected() const { return depotCollected_; }
     // What it is doing now, for progress lines ("walking to oil_factory", "waiting"...).
     std::string Activity() const;
     // Game time (the scene's clock) of the last progress: a structure level, an item counted
@@ -86,7 +94,7 @@ public:
     double LastProgressTime() const { return lastProgressTime_; }
 
 private:
-    enum class TaskKind { None, PickUp, Site, Factory, Feed, Lab, Rocket, Dump, Wait };
+    enum class TaskKind { None, PickUp, Site, Factory, Feed, Lab, Rocket, Dump, Wait, Video };
 
     // Where the avatar must be: inside `box` (when set) or within `radius` of `center` in the
     // ground plane. `stand` is the walkable point it heads for.
@@ -127,6 +135,9 @@ private:
 
     void OnNewLoad();
     void Count();
+    void CountDepot();
+    // The depot's switch while it offers a video (blue), else nullptr.
+    BoxTrigger* OfferingSwitch() const;
     void TrackProgress();
     Carry LookAtBackpack() const;
     bool Playable() const;
@@ -211,6 +222,13 @@ private:
     int lastCarried_ = 0;
     long long delivered_ = 0;
     long long pickedUp_ = 0;
+    long long videos_ = 0;
+    long long depotGranted_ = 0;
+    long long depotCollected_ = 0;
+    // The depot's entries as last seen, and the planet they belong to.
+    int lastVideos_ = 0;
+    int lastPile_ = 0;
+    int depotPlanet_ = -1;
     int lastPlanet_ = -1;
     long long lastProgressScore_ = -1;
     double lastProgressTime_ = 0;

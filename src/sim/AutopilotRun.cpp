@@ -87,6 +87,8 @@ int RunAutopilot(const AutopilotOptions& options, std::ostream& out, std::ostrea
     session.assetsDir = options.assetsDir.empty() ? DefaultAssetsDir() : options.assetsDir;
     session.seed = options.seed;
     session.cohortLabel = options.cohortLabel;
+    session.ads = options.ads;
+    session.simulatedClock = true;
     std::unique_ptr<GameSession> game;
     try {
         game = std::make_unique<GameSession>(session);
@@ -107,6 +109,7 @@ int RunAutopilot(const AutopilotOptions& options, std::ostream& out, std::ostrea
     }
     Scene& scene = game->GetScene();
     Autopilot pilot(scene, *game->Scripted(), options.seed, HEADLESS_FRAME);
+    pilot.watchVideos = options.watchVideos;
 
     out << "autopilot: cohort " << options.cohortLabel << ", seed " << options.seed
         << ", starting on " << PlanetText() << "\n";
@@ -115,6 +118,8 @@ int RunAutopilot(const AutopilotOptions& options, std::ostream& out, std::ostrea
     Clock::time_point planetWall = wallStart;
     double planetGame = scene.GetTime().time;
     long long planetDelivered = 0;
+    long long planetVideos = 0;
+    long long planetGranted = 0;
     HungerTally planetHunger;
     HungerTally hunger;
     int planet = CurrentPlanet();
@@ -141,7 +146,12 @@ int RunAutopilot(const AutopilotOptions& options, std::ostream& out, std::ostrea
                 out << "autopilot: planet " << planet + 1 << " done in ";
                 line(out, scene.GetTime().time - planetGame, Seconds(wall - planetWall));
                 out << ", " << pilot.ItemsDelivered() - planetDelivered << " items delivered, "
-                    << planetHunger << "\n";
+                    << planetHunger;
+                if (options.watchVideos) {
+                    out << ", " << pilot.VideosWatched() - planetVideos << " videos watched, "
+                        << pilot.DepotItemsGranted() - planetGranted << " items from the depot";
+                }
+                out << "\n";
                 hunger.working += planetHunger.working;
                 hunger.sitting += planetHunger.sitting;
                 planetHunger = HungerTally{};
@@ -149,6 +159,8 @@ int RunAutopilot(const AutopilotOptions& options, std::ostream& out, std::ostrea
                 planetWall = wall;
                 planetGame = scene.GetTime().time;
                 planetDelivered = pilot.ItemsDelivered();
+                planetVideos = pilot.VideosWatched();
+                planetGranted = pilot.DepotItemsGranted();
             }
             planet = now;
         }
@@ -167,8 +179,12 @@ int RunAutopilot(const AutopilotOptions& options, std::ostream& out, std::ostrea
     out << "autopilot: " << done << (done == 1 ? " planet" : " planets") << " in ";
     line(out, played, wall);
     out << " (" << std::setprecision(0) << (wall > 0 ? played / wall : 0) << "x), "
-        << pilot.ItemsDelivered() << " items delivered, " << hunger << "; now on " << PlanetText()
-        << "\n";
+        << pilot.ItemsDelivered() << " items delivered, " << hunger;
+    if (options.watchVideos) {
+        out << ", " << pilot.VideosWatched() << " videos watched, " << pilot.DepotItemsGranted()
+            << " items from the depot (" << pilot.DepotItemsCollected() << " collected)";
+    }
+    out << "; now on " << PlanetText() << "\n";
     return 0;
 }
 

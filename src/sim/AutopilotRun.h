@@ -10,6 +10,8 @@
 #include <iosfwd>
 #include <string>
 
+#include "sim/GameSession.h"
+
 namespace outpost {
 
 struct AutopilotOptions {
@@ -23,6 +25,10 @@ struct AutopilotOptions {
     std::string assetsDir;
     // Directory of the save store and the events file; empty: the user's data directory.
     std::string dataDir;
+    // How the simulated ad platform answers.
+    AdOptions ads;
+    // The autopilot steps on the depot's switch whenever it offers a video.
+    bool watchVideos = false;
 };
 
 // Exit codes beyond 0: 1 the save store cannot be used, 2 bad options or level content

@@ -3,10 +3,12 @@
 #include <filesystem>
 #include <iostream>
 
+#include "data/DataManager.h"
+
 namespace outpost {
 
 GameSession::GameSession(const SessionOptions& options, std::unique_ptr<Input> input,
-                         std::unique_ptr<AudioPlayer> audio)
+                         std::unique_ptr<AudioPlayer> audio, std::unique_ptr<AdPlatform> ads)
     : options_(options) {
     std::string dataDir = DataDirectory(options.dataDir);
     if (options.persistentStore) {
@@ -19,6 +21,11 @@ GameSession::GameSession(const SessionOptions& options, std::unique_ptr<Input> i
         analytics_ = std::make_unique<MemoryAnalytics>();
     }
     host_ = std::make_unique<SystemHost>();
+    if (options.simulatedClock) {
+        clockBase_ = host_->Now();
+        clockBase_.fraction = 0;
+        host_->clockOverride = [this] { return AddSeconds(clockBase_, clockSeconds_); };
+    }
     if (input) {
         input_ = std::move(input);
     } else {
@@ -27,8 +34,17 @@ GameSession::GameSession(const SessionOptions& options, std::unique_ptr<Input> i
         input_ = std::move(scripted);
     }
     random_ = std::make_unique<Random>(options.seed);
-    ads_ = std::make_unique<ScriptedAdPlatform>();
-    ads_->cohortLabel = options.cohortLabel;
+    if (ads) {
+        ads_ = std::move(ads);
+    } else {
+        auto scripted = std::make_unique<ScriptedAdPlatform>();
+        scripted->cohortLabel = options.cohortLabel;
+        scripted->videoAvailable = options.ads.fill;
+        scripted->videoSeconds = options.ads.videoSeconds;
+        scripted->completeVideos = !options.ads.skip;
+        scriptedAds_ = scripted.get();
+        ads_ = std::move(scripted);
+    }
     haptics_ = std::make_unique<CountingHaptics>();
     localisation_ = std::make_unique<Localisation>();
     std::string names = (std::filesystem::path(options.assetsDir) / "localisation.json").string();
@@ -40,13 +56,28 @@ GameSession::GameSession(const SessionOptions& options, std::unique_ptr<Input> i
     services_.store = store_.get();
     services_.host = host_.get();
     services_.input = input_.get();
+    if (scripted_) {
+        // Scripted touches reach the HUD as a finger does; the window routes its own pointer.
+        touch_ = std::make_unique<UiTouchInput>(*input_);
+        services_.input = touch_.get();
+    }
     services_.random = random_.get();
     services_.ads = ads_.get();
     services_.analytics = analytics_.get();
-    services_.haptics = haptics_.get();
+    // The switches live in the progress record; without one nothing sounds or pulses.
+    gatedHaptics_ = std::make_unique<GatedHaptics>(*haptics_, [] {
+        const DataManager* dm = DataManager::instance.Get();
+        return dm && dm->data.vibro;
+    });
+    services_.haptics = gatedHaptics_.get();
     services_.localisation = localisation_.get();
-    services_.audio = audio_.get();
+    gatedAudio_ = std::make_unique<GatedAudio>(*audio_, [] {
+        const DataManager* dm = DataManager::instance.Get();
+        return dm && dm->data.music;
+    });
+    services_.audio = gatedAudio_.get();
     scene_ = std::make_unique<Scene>(services_);
+    if (touch_) touch_->SetScene(scene_.get());
 }
 
 GameSession::~GameSession() {
@@ -60,7 +91,9 @@ void GameSession::Start(std::function<void(Scene&)> builder) {
 }
 
 void GameSession::Frame(float unscaledDelta) {
-    ads_->Pump(scene_->GetTime().unscaledTime + unscaledDelta);
+    // The clock moves first, so that a report the platform delivers now reads the frame's time.
+    clockSeconds_ = scene_->GetTime().unscaledTime + unscaledDelta;
+    ads_->Pump(clockSeconds_);
     scene_->Frame(unscaledDelta);
 }
 

@@ -43,6 +43,8 @@ int RunHeadless(const HeadlessOptions& options, std::ostream& out, std::ostream&
     session.dataDir = options.dataDir;
     session.assetsDir = options.assetsDir.empty() ? DefaultAssetsDir() : options.assetsDir;
     session.seed = options.seed;
+    session.ads = options.ads;
+    session.simulatedClock = true;
     // The first load decides whether the run goes on; later loads (a new planet) only report.
     // Declared before the session, whose scene builder refers to them, so they outlive it.
     bool firstLoad = true;

@@ -9,6 +9,8 @@
 #include <iosfwd>
 #include <string>
 
+#include "sim/GameSession.h"
+
 namespace outpost {
 
 struct HeadlessOptions {
@@ -19,6 +21,8 @@ struct HeadlessOptions {
     std::string assetsDir;
     // Directory of the save store and the events file; empty: the user's data directory.
     std::string dataDir;
+    // How the simulated ad platform answers.
+    AdOptions ads;
 };
 
 // Runs the game and prints one summary line on `out`; problems go to `err`. Returns the exit

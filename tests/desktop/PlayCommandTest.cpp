@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "app/RunBinary.h"
@@ -32,8 +33,9 @@ protected:
 };
 
 TEST_F(PlayCommandTest, BadWindowOptionsAreUsageErrors) {
-    for (const char* args : {"--window 10x10", "--window big", "--window 1280x", "--frames -1",
-                             "--benchmark-frames many", "--screenshot"}) {
+    for (const char* args :
+         {"--window 10x10", "--window big", "--window 1280x", "--frames -1",
+          "--benchmark-frames many", "--screenshot", "--tuning 4", "--tuning camera"}) {
         auto r = RunOutpost(DataDir() + args);
         EXPECT_EQ(r.exitCode, 2) << args << "\n" << r.out;
         EXPECT_EQ(r.out.find("cannot open a window"), std::string::npos) << args;
@@ -44,6 +46,19 @@ TEST_F(PlayCommandTest, WithoutASubcommandOrHeadlessTheWindowOpens) {
     auto r = RunOutpost(DataDir() + "--window 640x480 --frames 1");
     EXPECT_EQ(r.exitCode, 1) << r.out;
     EXPECT_NE(r.out.find("cannot open a window"), std::string::npos) << r.out;
+}
+
+TEST_F(PlayCommandTest, ABrokenTouchScriptStopsTheWindowBeforeItOpens) {
+    std::filesystem::create_directories(dataDir);
+    const std::filesystem::path script = dataDir / "touches.txt";
+    {
+        std::ofstream out(script);
+        out << "1.0 down 640 360\n1.5 sideways 10 10\n";
+    }
+    auto r = RunOutpost(DataDir() + "--input '" + script.string() + "' --frames 1");
+    EXPECT_EQ(r.exitCode, 2) << r.out;
+    EXPECT_NE(r.out.find("line 2"), std::string::npos) << r.out;
+    EXPECT_EQ(r.out.find("cannot open a window"), std::string::npos) << r.out;
 }
 
 TEST_F(PlayCommandTest, SubcommandsAndTheHeadlessRunDoNotOpenTheWindow) {

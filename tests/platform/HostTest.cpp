@@ -42,6 +42,33 @@ TEST(SecondsBetween, CountsCivilSeconds) {
     }
 }
 
+TEST(AddSeconds, MovesAlongTheCalendarKeepingTheFraction) {
+    struct Case {
+        const char* name;
+        LocalDateTime from;
+        double seconds;
+        LocalDateTime expected;
+    };
+    const Case cases[] = {
+        {"within a minute", {2026, 3, 4, 5, 6, 7}, 30, {2026, 3, 4, 5, 6, 37}},
+        {"into the next year", {2026, 12, 31, 23, 59, 59, 0.5}, 0.75, {2027, 1, 1, 0, 0, 0, 0.25}},
+        {"onto a leap day", {2028, 2, 28, 23, 59, 59}, 1, {2028, 2, 29, 0, 0, 0}},
+        {"back over a month end", {2026, 3, 1, 0, 0, 0}, -1, {2026, 2, 28, 23, 59, 59}},
+        {"back within a second", {2026, 3, 1, 0, 0, 0, 0.5}, -0.25, {2026, 3, 1, 0, 0, 0, 0.25}},
+    };
+    for (const Case& c : cases) {
+        const LocalDateTime got = AddSeconds(c.from, c.seconds);
+        EXPECT_EQ(got.year, c.expected.year) << c.name;
+        EXPECT_EQ(got.month, c.expected.month) << c.name;
+        EXPECT_EQ(got.day, c.expected.day) << c.name;
+        EXPECT_EQ(got.hour, c.expected.hour) << c.name;
+        EXPECT_EQ(got.minute, c.expected.minute) << c.name;
+        EXPECT_EQ(got.second, c.expected.second) << c.name;
+        EXPECT_NEAR(got.fraction, c.expected.fraction, 1e-9) << c.name;
+        EXPECT_NEAR(SecondsBetween(c.from, got), c.seconds, 1e-9) << c.name;
+    }
+}
+
 TEST(SystemHost, OverridesReplaceTheRealValues) {
     SystemHost host;
     EXPECT_EQ(host.AppVersion(), OUTPOST_VERSION);

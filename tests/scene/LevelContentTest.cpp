@@ -13,6 +13,9 @@
 #include <string>
 #include <vector>
 
+#include "ads/AdManager.h"
+#include "ads/AirPlaneWindow.h"
+#include "ads/RV_Resources.h"
 #include "construction/Building.h"
 #include "construction/CostPanel.h"
 #include "construction/UpgradePanel.h"
@@ -34,7 +37,9 @@
 #include "platform/Scene.h"
 #include "platform/Services.h"
 #include "platform/SpriteRenderer.h"
+#include "platform/Ui.h"
 #include "presentation/CameraController.h"
+#include "presentation/UIManager.h"
 #include "scene/ComponentBinders.h"
 #include "scene/LevelBuilder.h"
 #include "scene/SceneAssets.h"
@@ -49,9 +54,7 @@ namespace {
 
 // Classes the content names ahead of the code. A name outside this list is a typing error in
 // the content, not a class still to come.
-const std::set<std::string> CLASSES_TO_COME = {"AdManager",
-                                               "AirPlaneWindow",
-                                               "AudioManager",
+const std::set<std::string> CLASSES_TO_COME = {"AudioManager",
                                                "Button_F",
                                                "Carriage",
                                                "Conveyor",
@@ -61,7 +64,6 @@ const std::set<std::string> CLASSES_TO_COME = {"AdManager",
                                                "IronMan",
                                                "Lab",
                                                "LabPanel",
-                                               "RV_Resources",
                                                "Salut",
                                                "SalutCloud",
                                                "SalutPart",
@@ -72,8 +74,6 @@ const std::set<std::string> CLASSES_TO_COME = {"AdManager",
                                                "Human",
                                                "Engine",
                                                "HP_Bar",
-                                               "PrivacyPolicyButton",
-                                               "DeactivateIfAndroid",
                                                "SimpleImageAnimator",
                                                "Shkala_TEST"};
 
@@ -563,6 +563,31 @@ TEST_F(LevelContentTest, TheAvatarAndItsBackpack) {
     ASSERT_TRUE(rig);
     const Vector3 expected = avatar.Position() + Vector3{-10, 20, -17.4f};
     EXPECT_NEAR(Vector3::Distance(rig->startPos, expected), 0, 1e-4f);
+}
+
+TEST_F(LevelContentTest, TheDepotIsBoundAndItsSwitchPlateWearsTheMaterialItColours) {
+    SceneObject* entry = Entry(BuildingType::rv_resources);
+    RV_Resources* depot = entry->GetComponent<RV_Resources>();
+    ASSERT_TRUE(depot);
+    EXPECT_TRUE(depot->Rocket && depot->Storage && depot->NewSend && depot->Door &&
+                depot->ButtonTransform && depot->FX && depot->CostPanel && depot->TimerImage &&
+                depot->meshObstacle);
+    ASSERT_TRUE(depot->buttonMaterial);
+    // The crate starts hidden with its fixed part, the offer panel and the flames too.
+    EXPECT_FALSE(depot->NewSend->ActiveSelf());
+    EXPECT_EQ(depot->NewSend->ChildCount(), 1u);
+    EXPECT_FALSE(depot->CostPanel->Object().ActiveSelf());
+    EXPECT_FALSE(depot->FX->ActiveSelf());
+    // What the depot colours is what the plate is drawn with.
+    SceneObject* plate = depot->ButtonTransform->Child(0);
+    ASSERT_TRUE(plate);
+    MeshRenderer* mesh = plate->GetComponent<MeshRenderer>();
+    ASSERT_TRUE(mesh);
+    ASSERT_FALSE(mesh->materials.empty());
+    EXPECT_EQ(mesh->materials[0], depot->buttonMaterial);
+    EXPECT_TRUE(AdManager::instance);
+    ASSERT_TRUE(UIManager::instance);
+    EXPECT_TRUE(UIManager::instance->airPlaneWindow);
 }
 
 TEST_F(LevelContentTest, RocketStorageDepotHarvesterCarriageAndConveyorFitTheirConstants) {

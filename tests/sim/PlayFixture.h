@@ -29,6 +29,9 @@ struct PlayOptions {
     std::string dataDir;
     std::string cohortLabel = "CONTROL";
     uint64_t seed = 1;
+    // How the simulated ad platform answers; the host's clock then follows the frames, as in
+    // the headless runs, so that credits for videos come out the same every run.
+    std::optional<AdOptions> ads;
 };
 
 class Play {
@@ -40,6 +43,10 @@ public:
         session.assetsDir = DefaultAssetsDir();
         session.seed = options.seed;
         session.cohortLabel = options.cohortLabel;
+        if (options.ads) {
+            session.ads = *options.ads;
+            session.simulatedClock = true;
+        }
         game = std::make_unique<GameSession>(session);
         seed_ = options.seed;
     }

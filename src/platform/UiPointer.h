@@ -1,0 +1,53 @@
+#pragma once
+
+// Routes one pointer to the screen-space controls of the UI model as a finger on the HUD
+// would: a press on a control (a button, toggle, slider, dropdown or colour picker, or any
+// element with pointer handlers) belongs to the UI, and its moves and release go to it too:
+// PointerDown, Drag, PointerExit when it slides off, PointerUp, then the click (a button's
+// Click, a toggle's flip, a dropdown's list) if released over it. Sliders follow the pointer;
+// an open dropdown lists its options below (or above) its box, one row of the box's height
+// each, and takes the next press as a pick or a dismissal. Presses elsewhere are left to the
+// game.
+//
+// Controls are laid out with UiElement::LayoutRect and hit topmost first, in the hierarchy
+// order the window draws them (later siblings on top). World-space elements are not hit here.
+// Holds only weak references between calls; the layout is read from the scene at every call.
+
+#include <vector>
+
+#include "platform/Handle.h"
+#include "platform/Math.h"
+#include "platform/Scene.h"
+#include "platform/Ui.h"
+
+namespace outpost {
+
+class UiPointer {
+public:
+    // Whether the UI takes the press.
+    bool PointerDown(const Scene& scene, Vector2 p, Vector2 screen);
+    void PointerMove(const Scene& scene, Vector2 p, Vector2 screen);
+    void PointerUp(const Scene& scene, Vector2 p, Vector2 screen);
+    // Forgets a press without releasing it.
+    void Cancel();
+    bool Captured() const { return captured_; }
+
+    // The topmost visible screen-space control under `p`, or null.
+    static UiElement* HitTest(const Scene& scene, Vector2 p, Vector2 screen);
+    // Visible screen-space elements in drawing order, bottom first.
+    static std::vector<UiElement*> ScreenElements(const Scene& scene);
+    static bool IsControl(const UiElement& e);
+    // The option rows of an open dropdown whose box is `box`.
+    static std::vector<UiRect> OptionRects(const UiDropdown& d, const UiRect& box, Vector2 screen);
+    // The slider value under `p` for a slider laid out at `r`.
+    static float SliderValueAt(const UiSlider& s, const UiRect& r, Vector2 p);
+
+private:
+    bool captured_ = false;
+    bool inside_ = false;
+    Ref<UiElement> pressed_;
+    Ref<UiDropdown> open_;
+    Vector2 last_;
+};
+
+}  // namespace outpost

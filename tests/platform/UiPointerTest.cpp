@@ -1,0 +1,133 @@
+// Touches reaching the HUD as a finger does: a press on a control belongs to the UI (the game
+// never sees it), a tap clicks buttons and flips toggles, a dropdown opens and the next tap
+// picks an option, a slider follows the finger; presses elsewhere go to the game.
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "platform/Input.h"
+#include "platform/Scene.h"
+#include "platform/Services.h"
+#include "platform/Ui.h"
+#include "platform/UiTouchInput.h"
+
+using namespace outpost;
+
+namespace {
+
+class UiPointerTest : public ::testing::Test {
+protected:
+    UiPointerTest() : touch(device) {
+        services.input = &touch;
+        scene = std::make_unique<Scene>(services);
+        touch.SetScene(scene.get());
+    }
+    template <typename T>
+    T* Control(Vector2 anchor, Vector2 size) {
+        T* c = scene->CreateObject("control")->AddComponent<T>();
+        c->anchor = anchor;
+        c->size = size;
+        return c;
+    }
+    Vector2 At(const UiElement& e) const { return e.LayoutRect(screen).Center(); }
+    void Tap(Vector2 p) {
+        device.Press(p);
+        Frame();
+        device.Release();
+        Frame();
+    }
+    void Frame() {
+        scene->Frame(1.0f / 60);
+        downs += touch.TouchDown();
+        held += touch.TouchHeld();
+    }
+
+    ScriptedInput device{1280, 720};
+    UiTouchInput touch;
+    Services services;
+    std::unique_ptr<Scene> scene;
+    Vector2 screen{1280, 720};
+    int downs = 0, held = 0;
+};
+
+TEST_F(UiPointerTest, TapsClickButtonsAndFlipTogglesWithoutTouchingTheGame) {
+    auto* button = Control<UiButton>({0.9f, 0.8f}, {120, 120});
+    int clicks = 0;
+    button->onClick = [&] { ++clicks; };
+    auto* toggle = Control<UiToggle>({0.5f, 0.5f}, {300, 80});
+    Tap(At(*button));
+    Tap(At(*toggle));
+    EXPECT_EQ(clicks, 1);
+    EXPECT_TRUE(toggle->isOn);
+    EXPECT_EQ(downs + held, 0) << "the game saw none of it";
+
+    Tap({100, 100});
+    EXPECT_EQ(downs, 1) << "elsewhere the touch is the game's";
+    button->Object().SetActive(false);
+    Tap(At(*button));
+    EXPECT_EQ(clicks, 1) << "a hidden control is not there";
+    EXPECT_EQ(downs, 2);
+}
+
+TEST_F(UiPointerTest, AReleaseOffTheButtonIsNoClickAndTellsItThePointerLeft) {
+    auto* button = Control<UiButton>({0.5f, 0.5f}, {120, 120});
+    int clicks = 0, exits = 0, ups = 0;
+    button->onClick = [&] { ++clicks; };
+    button->onPointerExit = [&] { ++exits; };
+    button->onPointerUp = [&] { ++ups; };
+    device.Press(At(*button));
+    Frame();
+    device.Move({10, 10});
+    Frame();
+    device.Release();
+    Frame();
+    EXPECT_EQ(clicks, 0);
+    EXPECT_EQ(exits, 1);
+    EXPECT_EQ(ups, 1);
+    EXPECT_EQ(downs + held, 0) << "the press stays the UI's when the finger slides off";
+}
+
+TEST_F(UiPointerTest, DropdownsOpenAndTheNextTapPicksAnOption) {
+    auto* dropdown = Control<UiDropdown>({0.5f, 0.8f}, {600, 60});
+    dropdown->AddOptions({"a", "b", "c"});
+    int changes = 0;
+    dropdown->onValueChanged = [&](int) { ++changes; };
+    Tap(At(*dropdown));
+    EXPECT_EQ(dropdown->value, 0) << "open, nothing picked yet";
+    // The options lie below the box, a row of its height each.
+    const UiRect box = dropdown->LayoutRect(screen);
+    Tap({box.Center().x, box.y - box.height * 2.5f});
+    EXPECT_EQ(dropdown->value, 2);
+    EXPECT_EQ(changes, 1);
+    EXPECT_EQ(downs, 0);
+}
+
+TEST_F(UiPointerTest, SlidersFollowTheFinger) {
+    auto* slider = Control<UiSlider>({0.5f, 0.3f}, {600, 60});
+    const UiRect r = slider->LayoutRect(screen);
+    device.Press({r.x, r.Center().y});
+    Frame();
+    EXPECT_FLOAT_EQ(slider->value, 0);
+    device.Move({r.Center().x, r.Center().y});
+    Frame();
+    EXPECT_NEAR(slider->value, 0.5f, 1e-4f);
+    device.Move({r.x + r.width + 50, r.Center().y});
+    Frame();
+    device.Release();
+    Frame();
+    EXPECT_FLOAT_EQ(slider->value, 1);
+}
+
+TEST_F(UiPointerTest, TheTopmostControlTakesThePress) {
+    auto* below = Control<UiButton>({0.5f, 0.5f}, {300, 300});
+    auto* above = Control<UiButton>({0.5f, 0.5f}, {100, 100});
+    int lower = 0, upper = 0;
+    below->onClick = [&] { ++lower; };
+    above->onClick = [&] { ++upper; };
+    Tap(At(*above));
+    EXPECT_EQ(upper, 1);
+    EXPECT_EQ(lower, 0);
+}
+
+}  // namespace
