@@ -66,6 +66,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         for (int v : r.resources)
             Require(In(v, Data_Progress::COUNT_RANGE));
     }
+    int pile = 0;
+    for (int v : p.buildingResources[18].resources)
+        pile += v;
+    Require(pile <= Data_Progress::PILE_RANGE.hi);
     for (float hp : p.humanHP)
         Require(hp >= 0.0f && hp <= HP_MAX);
 

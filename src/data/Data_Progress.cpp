@@ -81,16 +81,7 @@ Data_Progress Data_Progress::FromJson(const Json& j, float hpMax, RecordCheck& c
     ClampInt("backpack", d.backpack, BACKPACK_RANGE, check);
     ClampIntList(
         "resources", d.resources, [](size_t) { return ITEMS_RANGE; }, check);
-    int carried = 0;
-    for (int& n : d.resources) {
-        if (n > ITEMS_RANGE.hi - carried) {
-            n = ITEMS_RANGE.hi - carried;
-            if (check.damaged.empty() || check.damaged.back().rfind("resources: more", 0) != 0)
-                check.damaged.push_back("resources: more than " + std::to_string(ITEMS_RANGE.hi) +
-                                        " items in all");
-        }
-        carried += n;
-    }
+    ClampTotal("resources", d.resources, ITEMS_RANGE.hi, check);
     ClampIntList(
         "buildings", d.buildings,
         [](size_t k) { return k == 0 ? RESEARCH_COUNTER_RANGE : BUILDING_LEVEL_RANGE; }, check);
@@ -101,12 +92,16 @@ Data_Progress Data_Progress::FromJson(const Json& j, float hpMax, RecordCheck& c
         return false;
     };
     for (size_t k = 0; k < d.buildingResources.size(); ++k) {
+        // What a courier or the harvester carries is on board, one object an item.
         const bool courier = is(k, {BuildingType::courierFood1, BuildingType::courierFood2,
-                                    BuildingType::courierFood3});
-        const IntRange range = courier ? ITEMS_RANGE : COUNT_RANGE;
+                                    BuildingType::courierFood3, BuildingType::harvester});
+        const bool pile = k == static_cast<size_t>(BuildingType::rv_resources);
+        const IntRange range = courier ? ITEMS_RANGE : pile ? PILE_RANGE : COUNT_RANGE;
+        const std::string name = "buildingResources[" + std::to_string(k) + "].resources";
+        std::vector<int>& counts = d.buildingResources[k].resources;
         ClampIntList(
-            "buildingResources[" + std::to_string(k) + "].resources",
-            d.buildingResources[k].resources, [range](size_t) { return range; }, check);
+            name, counts, [range](size_t) { return range; }, check);
+        if (pile || courier) ClampTotal(name, counts, range.hi, check);
     }
     ClampIntList(
         "buildingsData", d.buildingsData,

@@ -32,9 +32,12 @@ struct Data_Progress {
     static constexpr IntRange BUILDING_LEVEL_RANGE{0, 1000};
     static constexpr IntRange RESEARCH_COUNTER_RANGE{0, 100000};
     // Counts that stand for objects in the scene: items carried in the backpack (in all, too:
-    // the largest backpack holds 500), by a courier or lying on a conveyor or carriage, items
-    // waiting in a factory's storage, tomatoes on the greenhouse plants.
+    // the largest backpack holds 500), by a courier or the harvester (in all, too), lying on a
+    // conveyor or carriage, waiting in a factory's storage, tomatoes on the greenhouse plants.
     static constexpr IntRange ITEMS_RANGE{0, 1000};
+    // The items on the rewarded-video depot's pile, in all; each offer adds about twenty more
+    // a planet.
+    static constexpr IntRange PILE_RANGE{0, 5000};
     // Plain counters: delivered toward a price (the rocket of planet 9999 asks for five
     // million), mined pieces, seconds of cooldown, videos watched, fuel.
     static constexpr IntRange COUNT_RANGE{0, 10000000};

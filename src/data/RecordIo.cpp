@@ -1,5 +1,6 @@
 #include "data/RecordIo.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
@@ -200,6 +201,20 @@ void ClampFloat(const std::string& name, float& value, float lo, float hi, Recor
     if (value >= lo && value <= hi) return;
     value = value < lo ? lo : hi;
     check.damaged.push_back(name + ": out of range");
+}
+
+void ClampTotal(const std::string& name, std::vector<int>& list, int total, RecordCheck& check) {
+    int64_t sum = 0;
+    bool lowered = false;
+    for (int& n : list) {
+        const int64_t room = std::max<int64_t>(0, total - sum);
+        if (n > room) {
+            n = static_cast<int>(room);
+            lowered = true;
+        }
+        sum += n;
+    }
+    if (lowered) check.damaged.push_back(name + ": more than " + std::to_string(total) + " in all");
 }
 
 std::string BackupKey(const KeyValueStore& store, const std::string& key) {

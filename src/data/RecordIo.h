@@ -79,6 +79,10 @@ void ClampIntList(const std::string& name, std::vector<int>& list, RangeOf range
         check.damaged.push_back(name + ": " + std::to_string(outside) + " entries out of range");
 }
 
+// Lowers the entries of `list` (all in range already, none negative), last ones first, until
+// they add up to at most `total`; notes `name` as damaged when it had to.
+void ClampTotal(const std::string& name, std::vector<int>& list, int total, RecordCheck& check);
+
 // Single values, for readers of nested lists. Return false when `j` is not of that form.
 bool IntValue(const Json& j, int& out);
 bool FloatValue(const Json& j, float& out);

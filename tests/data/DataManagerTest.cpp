@@ -282,7 +282,7 @@ TEST(Data_Progress, ValuesOutOfTheirRangeAreClampedAndNoted) {
          [](const Data_Progress& d) {
              return d.resources[0] == 900 && d.resources[1] == 100 && d.resources[2] == 0;
          },
-         "resources: more than 1000 items in all"},
+         "resources: more than 1000 in all"},
         {"structure level and research counter",
          [](Json& j) {
              j["buildings"][0] = 2000000;
@@ -298,13 +298,24 @@ TEST(Data_Progress, ValuesOutOfTheirRangeAreClampedAndNoted) {
              j["buildingResources"][2]["resources"][0] = -1;
              j["buildingResources"][2]["resources"][1] = 20000000;
              j["buildingResources"][9]["resources"][2] = 5000;
+             j["buildingResources"][19]["resources"] = std::vector<int>(30, 600);
          },
          [](const Data_Progress& d) {
              return d.buildingResources[2].resources[0] == 0 &&
                     d.buildingResources[2].resources[1] == 10000000 &&
-                    d.buildingResources[9].resources[2] == 1000;
+                    d.buildingResources[9].resources[2] == 1000 &&
+                    d.buildingResources[19].resources[0] == 600 &&
+                    d.buildingResources[19].resources[1] == 400 &&
+                    d.buildingResources[19].resources[2] == 0;
          },
          "buildingResources[2].resources: 2 entries out of range"},
+        {"the depot's pile",
+         [](Json& j) { j["buildingResources"][18]["resources"] = std::vector<int>(30, 4000); },
+         [](const Data_Progress& d) {
+             const std::vector<int>& pile = d.buildingResources[18].resources;
+             return pile[0] == 4000 && pile[1] == 1000 && pile[2] == 0;
+         },
+         "buildingResources[18].resources: more than 5000 in all"},
         {"switches, stores and items on a belt",
          [](Json& j) {
              j["buildingsData"][12] = 3;

@@ -300,15 +300,15 @@ INSTANTIATE_TEST_SUITE_P(
                             return j["buildingResources"][3]["resources"][0] == 0 &&
                                    j["buildingResources"][0]["resources"][29] == 0;
                         }},
-        StoredValueCase{
-            "CarriedInAllPastTheLargestBackpack",
-            [](Json& j) { j["resources"] = std::vector<int>(30, 900); }, "headless: planet 1 ",
-            [](const Json& j) {
-                int all = 0;
-                for (const Json& n : j["resources"])
-                    all += n.get<int>();
-                return all <= 1000;
-            }},
+        StoredValueCase{"CarriedInAllPastTheLargestBackpack",
+                        [](Json& j) { j["resources"] = std::vector<int>(30, 900); },
+                        "headless: planet 1 ",
+                        [](const Json& j) {
+                            int all = 0;
+                            for (const Json& n : j["resources"])
+                                all += n.get<int>();
+                            return all <= 1000;
+                        }},
         StoredValueCase{"CourierTomatoesAtIntMax",
                         [](Json& j) {
                             j["buildings"][3] = 1;
@@ -319,6 +319,20 @@ INSTANTIATE_TEST_SUITE_P(
                         "headless: planet 1 ",
                         [](const Json& j) {
                             return j["buildingResources"][9]["resources"][2].get<int>() <= 1000;
+                        }},
+        StoredValueCase{"DepotPileAtIntMax",
+                        [](Json& j) {
+                            j["buildings"][3] = 1;
+                            j["buildings"][18] = 1;
+                            j["buildingResources"][18]["resources"] =
+                                std::vector<int>(30, INT_MAX_);
+                        },
+                        "headless: planet 1 ",
+                        [](const Json& j) {
+                            int all = 0;
+                            for (const Json& n : j["buildingResources"][18]["resources"])
+                                all += n.get<int>();
+                            return all <= 5000;
                         }},
         StoredValueCase{"NegativeLevel", [](Json& j) { j["level"] = -4; }, "headless: planet 1 ",
                         [](const Json& j) { return j["level"] == 0; }},
