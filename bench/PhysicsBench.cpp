@@ -94,3 +94,66 @@ BENCHMARK(BM_PhysicsStep)
     ->Complexity(benchmark::oN);
 
 }  // namespace
+
+namespace {
+
+// An item of the pile: hears contacts, but only the avatar's.
+class PileItem final : public Component {
+public:
+    void OnContactStay(TriggerVolume&) override { ++calls; }
+    bool ListensForContactWith(const SceneObject& other) const override {
+        return other.CompareTag("Player");
+    }
+    int calls = 0;
+};
+
+// Items with bodies piled in one 12 x 12 area, as lie about a late base: they fall, settle and
+// rest, while the avatar walks through the pile and now and then one item is knocked about.
+// Resting items sleep and items do not test against each other, so doubling the pile should
+// roughly double the step (the avatar meets twice as many), not quadruple it.
+void BM_PhysicsPile(benchmark::State& state) {
+    const int items = static_cast<int>(state.range(0));
+    Services services;
+    Scene scene(services);
+    std::mt19937 rng(3);
+    std::uniform_real_distribution<float> place(-6, 6), height(0.3f, 4), yaw(0, 360);
+    std::vector<PhysicsBody*> bodies;
+    for (int i = 0; i < items; ++i) {
+        SceneObject* o = scene.CreateObject("item");
+        o->SetPosition({place(rng), height(rng), place(rng)});
+        o->SetEulerAngles({0, yaw(rng), 0});
+        o->AddComponent<BoxTrigger>()->size = {0.6f, 0.6f, 0.6f};
+        auto* body = o->AddComponent<PhysicsBody>();
+        body->restOffset = 0.3f;
+        bodies.push_back(body);
+        o->AddComponent<PileItem>();
+    }
+    SceneObject* avatar = scene.CreateObject("avatar");
+    avatar->SetTag("Player");
+    avatar->AddComponent<BoxTrigger>()->size = {0.8f, 2, 0.8f};
+    avatar->AddComponent<PhysicsBody>()->isKinematic = true;
+
+    PhysicsWorld& world = scene.Physics();
+    // Five seconds for the pile to settle.
+    for (int i = 0; i < 250; ++i)
+        world.Step(kStep);
+
+    double t = 0;
+    size_t pairTests = 0;
+    std::uniform_int_distribution<size_t> pick(0, bodies.size() - 1);
+    for (auto _ : state) {
+        t += kStep;
+        // Walking speed along a circle of radius 4 through the pile.
+        const float a = static_cast<float>(t) * 3.5f / 4;
+        avatar->SetPosition({std::cos(a) * 4, 1, std::sin(a) * 4});
+        if (static_cast<int>(t / kStep) % 10 == 0) bodies[pick(rng)]->AddForce({30, 80, 0});
+        world.Step(kStep);
+        pairTests += world.LastPairTests();
+    }
+    state.counters["pair_tests"] =
+        static_cast<double>(pairTests) / static_cast<double>(state.iterations());
+    state.counters["contacts"] = static_cast<double>(world.ContactCount());
+}
+BENCHMARK(BM_PhysicsPile)->Arg(600)->Arg(1200)->Arg(2400)->Unit(benchmark::kMicrosecond);
+
+}  // namespace

@@ -12,7 +12,7 @@
 #include "data/DataManager.h"
 #include "scene/LevelBuilder.h"
 #include "sim/Autopilot.h"
-#include "sim/GameSession.h"
+#include "session/GameSession.h"
 #include "sim/HeadlessRun.h"
 
 using namespace outpost;

@@ -7,6 +7,7 @@
 #include "data/CohortManager.h"
 #include "data/DataManager.h"
 #include "data/PriceManager.h"
+#include "data/ProgressAccess.h"
 #include "level/GameManager.h"
 #include "logistics/Resource.h"
 #include "platform/Animator.h"
@@ -23,11 +24,6 @@ namespace outpost {
 namespace {
 
 constexpr size_t DEPOT = static_cast<size_t>(BuildingType::rv_resources);
-
-Data_Progress* Progress() {
-    DataManager* dm = DataManager::instance.Get();
-    return dm ? &dm->data : nullptr;
-}
 
 // The depot's entry of a per-building list, or none when the list is too short.
 int* DepotEntry(std::vector<int>& list) {

@@ -1,9 +1,13 @@
-// `outpost --headless --autopilot [--planets N] [--cohort N] [--seed S] [--max-game-minutes M]`:
-// plays on from the current save without a window, the autopilot at the touch screen, until N
-// more planets are done; one line per planet and a summary. --seed and --assets belong to the
-// headless runner and are read from the root command by name.
+// `outpost --headless --autopilot [--planets N] [--cohort N] [--seed S] [--max-game-minutes M]
+// [--stop-after-game-minutes M]`: plays on from the current save without a window, the
+// autopilot at the touch screen, until N more planets are done (or M minutes of game time have
+// passed, or Ctrl-C); one line per planet and a summary, then the game saves. --seed and
+// --assets belong to the headless runner and are read from the root command by name.
 
+#include <signal.h>
 #include <CLI/CLI.hpp>
+
+#include <csignal>
 #include <cstdint>
 #include <iostream>
 #include <memory>
@@ -23,8 +27,16 @@ struct AutopilotArgs {
     int planets = 1;
     std::string cohort = "0";
     double maxGameMinutes = 60;
+    double stopAfterGameMinutes = 0;
     bool watchVideos = false;
 };
+
+// Set by Ctrl-C; the run looks at it once a frame, then saves and sums up.
+volatile std::sig_atomic_t interrupted = 0;
+
+extern "C" void OnInterrupt(int) {
+    interrupted = 1;
+}
 
 CLI::Option* RootOption(CLI::App& app, const std::string& name) {
     try {
@@ -32,11 +44,6 @@ CLI::Option* RootOption(CLI::App& app, const std::string& name) {
     } catch (const CLI::OptionNotFound&) {
         return nullptr;
     }
-}
-
-bool Given(CLI::App& app, const std::string& name) {
-    CLI::Option* o = RootOption(app, name);
-    return o && o->count() > 0;
 }
 
 template <typename T>
@@ -69,8 +76,11 @@ const bool registered = RegisterCommand([](CLI::App& parent, std::function<int()
     parent.add_flag("--autopilot", args->autopilot,
                     "With --headless: let the autopilot play on from the save until --planets "
                     "more planets are done");
-    parent.add_option("--planets", args->planets, "Autopilot: planets to finish (default 1)")
-        ->check(CLI::Range(1, AUTOPILOT_MAX_PLANETS));
+    parent
+        .add_option("--planets", args->planets,
+                    "Autopilot: planets to finish (default 1; with --stop-after-game-minutes, "
+                    "no limit)")
+        ->check(WholeNumberFrom(1, AUTOPILOT_MAX_PLANETS));
     parent
         .add_option("--cohort", args->cohort,
                     "Autopilot: the player's cohort, a number 0-5 or its label (default 0, "
@@ -84,7 +94,12 @@ const bool registered = RegisterCommand([](CLI::App& parent, std::function<int()
         .add_option("--max-game-minutes", args->maxGameMinutes,
                     "Autopilot: stop with exit code 3 after this many minutes of game time "
                     "without progress (default 60)")
-        ->check(CLI::Range(0.001, AUTOPILOT_MAX_MINUTES));
+        ->check(NumberFrom(0.001, AUTOPILOT_MAX_MINUTES));
+    parent
+        .add_option("--stop-after-game-minutes", args->stopAfterGameMinutes,
+                    "Autopilot: stop after this many minutes of game time, even in the middle "
+                    "of a planet, save and sum up")
+        ->check(NumberFrom(0.001, AUTOPILOT_MAX_MINUTES));
     parent.add_flag("--watch-videos", args->watchVideos,
                     "Autopilot: step on the depot's switch whenever it offers a rewarded video, "
                     "and collect what the crates bring");
@@ -93,13 +108,15 @@ const bool registered = RegisterCommand([](CLI::App& parent, std::function<int()
     // runner's --headless flag has set by then, the autopilot's choice is the last word.
     parent.final_callback([&parent, &action, args] {
         const bool tuned = Given(parent, "--planets") || Given(parent, "--cohort") ||
-                           Given(parent, "--max-game-minutes") || Given(parent, "--watch-videos");
+                           Given(parent, "--max-game-minutes") ||
+                           Given(parent, "--stop-after-game-minutes") ||
+                           Given(parent, "--watch-videos");
         if (!args->autopilot) {
             if (tuned)
                 action = [] {
                     return Usage(
-                        "--planets, --cohort, --max-game-minutes and --watch-videos go with "
-                        "--autopilot");
+                        "--planets, --cohort, --max-game-minutes, --stop-after-game-minutes "
+                        "and --watch-videos go with --autopilot");
                 };
             return;
         }
@@ -119,6 +136,10 @@ const bool registered = RegisterCommand([](CLI::App& parent, std::function<int()
         }
         AutopilotOptions run;
         run.planets = args->planets;
+        if (args->stopAfterGameMinutes > 0 && !Given(parent, "--planets"))
+            run.planets = AUTOPILOT_MAX_PLANETS;
+        run.stopAfterGameMinutes = args->stopAfterGameMinutes;
+        run.stopRequested = [] { return interrupted != 0; };
         run.cohortLabel = CohortLabel(args->cohort);
         run.maxGameMinutes = args->maxGameMinutes;
         run.watchVideos = args->watchVideos;
@@ -129,7 +150,15 @@ const bool registered = RegisterCommand([](CLI::App& parent, std::function<int()
         run.seed = RootValue<uint64_t>(parent, "--seed", run.seed);
         run.assetsDir = RootValue<std::string>(parent, "--assets", DefaultAssetsDir());
         run.dataDir = Options().dataDir;
-        action = [run] { return RunAutopilot(run, std::cout, std::cerr); };
+        action = [run] {
+            // Ctrl-C ends the run as a player closing the game would: saved, summed up.
+            struct sigaction onInterrupt = {};
+            onInterrupt.sa_handler = OnInterrupt;
+            sigemptyset(&onInterrupt.sa_mask);
+            sigaction(SIGINT, &onInterrupt, nullptr);
+            sigaction(SIGTERM, &onInterrupt, nullptr);
+            return RunAutopilot(run, std::cout, std::cerr);
+        };
     });
 });
 

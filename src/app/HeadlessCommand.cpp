@@ -21,10 +21,11 @@ const bool registered = RegisterCommand([](CLI::App& parent, std::function<int()
     parent
         .add_option("--seconds", options->seconds,
                     "Headless run: seconds of game time to play (default 10)")
-        ->check(CLI::Range(0.0, HEADLESS_MAX_SECONDS));
+        ->check(NumberFrom(0.0, HEADLESS_MAX_SECONDS));
     parent.add_option("--input", options->inputFile,
                       "Headless run: touch script (time, down/held/up, x, y; see README)");
-    parent.add_option("--seed", options->seed, "Seed of the random source (default 1)");
+    parent.add_option("--seed", options->seed, "Seed of the random source (default 1)")
+        ->check(SeedNumber());
     parent.add_option("--assets", options->assetsDir, "Directory of the level content")
         ->capture_default_str();
     // The simulated ad platform of the runs without a window; the window's own platform
@@ -57,6 +58,13 @@ const bool registered = RegisterCommand([](CLI::App& parent, std::function<int()
             };
         },
         "Play without a window for --seconds of game time, then save and print a summary");
+    // Without the flag the window would play on and quietly drop it (the window reads --input
+    // too, so that one goes either way).
+    AddUsageCheck([&parent]() -> std::string {
+        if (!Given(parent, "--headless") && Given(parent, "--seconds"))
+            return "--seconds goes with --headless";
+        return "";
+    });
 });
 
 }  // namespace

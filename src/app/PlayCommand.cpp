@@ -23,6 +23,9 @@ namespace {
 
 #ifdef OUTPOST_HAS_DESKTOP
 
+// A day of frames at 1/60 s: more than any screenshot or benchmark needs.
+constexpr long long MAX_FRAMES = 24LL * 3600 * 60;
+
 struct PlayArgs {
     std::string window = "1280x720";
     bool fullscreen = false;
@@ -96,26 +99,17 @@ int Play(CLI::App& parent, const PlayArgs& args) {
 
 const bool registered = RegisterCommand([](CLI::App& parent, std::function<int()>& action) {
     auto args = std::make_shared<PlayArgs>();
-    // --window's callback is forced: it runs once the whole command line has been read, given
-    // or not, and only then is it known whether a subcommand or another front end was chosen.
-    parent
-        .add_option_function<std::string>(
-            "--window",
-            [&parent, &action, args](const std::string& size) {
-                args->window = size;
-                if (!parent.get_subcommands().empty() || RootFlagGiven(parent, "--headless"))
-                    return;
-                action = [&parent, args] { return Play(parent, *args); };
-            },
-            "Window size in pixels, WIDTHxHEIGHT")
-        ->default_str(args->window)
+    // The window is what the executable does when told nothing else: set before the parse,
+    // the action is replaced by whatever a subcommand or another front end's flag sets.
+    action = [&parent, args] { return Play(parent, *args); };
+    parent.add_option("--window", args->window, "Window size in pixels, WIDTHxHEIGHT")
+        ->capture_default_str()
         ->check([](const std::string& text) {
             int w = 0, h = 0;
             return ParseWindowSize(text, w, h)
                        ? std::string()
                        : "expected WIDTHxHEIGHT between 64x64 and 16384x16384, got " + text;
-        })
-        ->force_callback();
+        });
     parent.add_flag("--fullscreen", args->fullscreen, "Fill the screen");
     parent.add_option("--screenshot", args->screenshot,
                       "Render --frames frames of 1/60 s (default 60), save the last one as this "
@@ -129,19 +123,37 @@ const bool registered = RegisterCommand([](CLI::App& parent, std::function<int()
                     "Tuning, or press F9)")
         ->check(CLI::Range(0, 3));
     parent.add_option("--frames", args->frames, "Run exactly this many frames of 1/60 s, exit")
-        ->check(CLI::NonNegativeNumber);
+        ->check(WholeNumberFrom(0, MAX_FRAMES));
     parent
         .add_option("--benchmark-frames", args->benchmarkFrames,
                     "Run this many frames as fast as possible, print the frame rate, exit")
-        ->check(CLI::NonNegativeNumber);
+        ->check(WholeNumberFrom(0, MAX_FRAMES));
     parent
         .add_option("--show-ad-at", args->showAdAt,
                     "Window: start a rewarded video by itself this many seconds in (to see or "
                     "screenshot the clip); its answer is printed")
-        ->check(CLI::Range(0.0, 86400.0));
+        ->check(NumberFrom(0.0, 86400.0));
     parent.add_flag("--ad-consent", args->adConsent,
                     "Window: consent rules apply to the player, so the privacy button opens the "
                     "consent settings instead of the privacy page");
+    // The headless runner has no window to size, draw or photograph. The check lives as long
+    // as the program and holds the arguments the options write into: the default action that
+    // holds them too is replaced when another front end is chosen.
+    AddUsageCheck([&parent, args]() -> std::string {
+        if (!RootFlagGiven(parent, "--headless")) return "";
+        for (const char* name :
+             {"--window", "--fullscreen", "--screenshot", "--screenshot-stats", "--frames",
+              "--benchmark-frames", "--show-ad-at", "--ad-consent"}) {
+            if (RootFlagGiven(parent, name))
+                return std::string(name) + " does not go with --headless (it needs the window)";
+        }
+        return "";
+    });
+    AddUsageCheck([&parent]() -> std::string {
+        if (RootFlagGiven(parent, "--screenshot-stats") && !RootFlagGiven(parent, "--screenshot"))
+            return "--screenshot-stats goes with --screenshot";
+        return "";
+    });
 });
 
 #endif

@@ -17,6 +17,7 @@
 #include "data/SaveBackup.h"
 #include "platform/Json.h"
 #include "platform/KeyValueStore.h"
+#include "platform/StoreLock.h"
 
 namespace outpost {
 
@@ -116,12 +117,15 @@ int Import(const std::string& path, bool allowEmpty) {
         ParseBackup(buffer.str(), allowEmpty, problem);
     if (!entries) return Fail(kExitUsage, file + ": " + problem);
 
+    // A running game would write its records back over the imported ones on quit.
+    StoreLock lock(SaveDatabasePath());
     OpenForReplacing()->WriteAll(*entries, /*clearFirst=*/true);
     std::cerr << "outpost save: imported " << entries->size() << " entries from " << file << "\n";
     return 0;
 }
 
 int Reset(bool all) {
+    StoreLock lock(SaveDatabasePath());
     if (all) {
         OpenForReplacing()->WriteAll({}, /*clearFirst=*/true);
         std::cerr << "outpost save: deleted every entry\n";

@@ -7,6 +7,7 @@
 #include "data/DataManager.h"
 #include "data/GameSettings.h"
 #include "data/PriceManager.h"
+#include "data/ProgressAccess.h"
 #include "level/GameManager.h"
 #include "level/GlobalGates.h"
 #include "logistics/Backpack.h"
@@ -89,23 +90,9 @@ bool IsUpgradableKind(BuildingType t) {
     }
 }
 
-Data_Progress* Progress() {
-    DataManager* dm = DataManager::instance.Get();
-    return dm ? &dm->data : nullptr;
-}
-
-int ResourceTypeCount() {
-    GameSettings* gs = GameSettings::instance.Get();
-    return gs ? gs->RESOURCE_TYPE_COUNT : Data_Progress::RESOURCE_SLOTS;
-}
-
-int At(const std::vector<int>& list, int index) {
-    return index >= 0 && index < static_cast<int>(list.size()) ? list[index] : 0;
-}
-
 int BuildingsAt(int kind) {
     const Data_Progress* progress = Progress();
-    return progress ? At(progress->buildings, kind) : 0;
+    return progress ? ListEntry(progress->buildings, kind) : 0;
 }
 
 Color LevelColor(const GameManager& gm, int level) {
@@ -182,7 +169,7 @@ void Building::Recalculate() {
     NEED_RESOURCES = PriceManager::GetCurrentCost(buildingType, level);
     resourcesNeeded.clear();
     for (int k = 0; k < count; ++k)
-        resourcesNeeded.push_back(At(NEED_RESOURCES, k) - At(*delivered, k));
+        resourcesNeeded.push_back(ListEntry(NEED_RESOURCES, k) - ListEntry(*delivered, k));
     if (buildingType == BuildingType::harvester) {
         // Only what the panels show; deliveries and the level-up read the cost itself.
         if (HARVESTER_LOAD_SLOT < count) resourcesNeeded[HARVESTER_LOAD_SLOT] = 0;
@@ -348,6 +335,10 @@ void Building::OnContactExit(TriggerVolume& other) {
     if (other.Object().CompareTag("pc")) countAnimFloat = 0;
 }
 
+bool Building::ListensForContactWith(const SceneObject& other) const {
+    return other.CompareTag("pc");
+}
+
 void Building::Deliver() {
     // A site activated by a contact handler hears contacts in that physics step, before its
     // start: it knows no needs yet.
@@ -376,8 +367,10 @@ void Building::Deliver() {
         const int count = ResourceTypeCount();
         for (int k = 0; k < count; ++k) {
             // Items already in flight count as delivered, so quick steps never overshoot.
-            if (At(progress->resources, k) > 0 &&
-                At(NEED_RESOURCES, k) - At(*delivered, k) - At(resourcesDelta, k) > 0) {
+            if (ListEntry(progress->resources, k) > 0 && ListEntry(NEED_RESOURCES, k) -
+                                                                 ListEntry(*delivered, k) -
+                                                                 ListEntry(resourcesDelta, k) >
+                                                             0) {
                 currentResourceNum = k;
                 break;
             }
@@ -415,7 +408,7 @@ void Building::CheckIfNextObject() {
     if (!progress || !delivered) return;
     const int count = ResourceTypeCount();
     for (int k = 0; k < count; ++k) {
-        if (At(NEED_RESOURCES, k) > At(*delivered, k)) return;
+        if (ListEntry(NEED_RESOURCES, k) > ListEntry(*delivered, k)) return;
     }
 
     const int kind = static_cast<int>(buildingType);

@@ -72,6 +72,8 @@ public:
     void Start() override;
     void OnContactStay(TriggerVolume& other) override;
     void OnContactExit(TriggerVolume& other) override;
+    // Only the avatar's carrying volume delivers; covers every tag the contact hooks react to.
+    bool ListensForContactWith(const SceneObject& other) const override;
 
     // Needs, panels, delivery point, slot display and trigger volume for the current level.
     void Recalculate();

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <string>
 
+#include "construction/PanelRows.h"
+#include "data/ProgressAccess.h"
 #include "level/GameManager.h"
 #include "logistics/Factory.h"
 #include "logistics/PlayerController.h"
@@ -12,10 +14,6 @@
 namespace outpost {
 
 namespace {
-
-int At(const std::vector<int>& list, int k) {
-    return k >= 0 && k < static_cast<int>(list.size()) ? list[k] : 0;
-}
 
 void SetActive(SceneObject* o, bool active) {
     if (o) o->SetActive(active);
@@ -54,13 +52,7 @@ void CostPanel::Init() {
     inited = true;
     SceneObject* root = Root();
     if (!root) return;
-    for (size_t i = FIRST_ROW; i < root->ChildCount(); ++i) {
-        SceneObject* row = root->Child(i);
-        SceneObject* label = row->Child(0);
-        SceneObject* icon = row->Child(1);
-        TextList.push_back(label ? label->GetComponent<TextLabel>() : nullptr);
-        SpriteList.push_back(icon ? icon->GetComponent<SpriteRenderer>() : nullptr);
-    }
+    BindPanelRows(*root, FIRST_ROW, TextList, SpriteList);
 }
 
 void CostPanel::Recalculate(const std::vector<int>& resourceCount,
@@ -91,12 +83,12 @@ void CostPanel::Recalculate(const std::vector<int>& resourceCount,
         const int k = resourceTypes[i];
         if (TextLabel* label = TextList[i].Get()) {
             if (isFactory) {
-                const int q = divisor != 0 ? At(resourceCount, k) / divisor : 0;
+                const int q = divisor != 0 ? ListEntry(resourceCount, k) / divisor : 0;
                 label->text = std::to_string(q) + "/" + std::to_string(maxRresourceCount[k]);
             } else if (isRV) {
-                label->text = "+" + std::to_string(At(resourceCount, k));
+                label->text = "+" + std::to_string(ListEntry(resourceCount, k));
             } else {
-                label->text = std::to_string(At(resourceCount, k));
+                label->text = std::to_string(ListEntry(resourceCount, k));
             }
         }
         SetActive(root->Child(FIRST_ROW + i), true);

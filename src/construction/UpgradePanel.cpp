@@ -4,6 +4,7 @@
 #include <string>
 
 #include "construction/CostPanel.h"
+#include "construction/PanelRows.h"
 #include "level/GameManager.h"
 #include "logistics/PlayerController.h"
 #include "platform/SpriteRenderer.h"
@@ -28,13 +29,7 @@ void UpgradePanel::Init() {
     inited = true;
     SceneObject* root = Root();
     if (!root) return;
-    for (size_t i = FIRST_ROW; i < root->ChildCount(); ++i) {
-        SceneObject* row = root->Child(i);
-        SceneObject* label = row->Child(0);
-        SceneObject* icon = row->Child(1);
-        TextList.push_back(label ? label->GetComponent<TextLabel>() : nullptr);
-        SpriteList.push_back(icon ? icon->GetComponent<SpriteRenderer>() : nullptr);
-    }
+    BindPanelRows(*root, FIRST_ROW, TextList, SpriteList);
     if (SceneObject* levelRow = root->Child(LEVEL_ROW)) {
         if (SceneObject* text = levelRow->Child(0)) LevelText = text->GetComponent<TextLabel>();
         if (SceneObject* plate = levelRow->Child(1))

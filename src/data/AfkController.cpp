@@ -7,17 +7,13 @@
 
 #include "data/Data_Progress.h"
 #include "data/PriceManager.h"
+#include "data/ProgressAccess.h"
 #include "platform/KeyValueStore.h"
 #include "platform/Services.h"
 
 namespace outpost {
 
 namespace {
-
-int Entry(const std::vector<int>& list, BuildingType kind) {
-    const size_t i = static_cast<size_t>(kind);
-    return i < list.size() ? list[i] : 0;
-}
 
 // clamp(stock + a, 0, cap) in 64 bits: a long absence must end at the cap, not wrap around.
 void Credit(std::vector<int>& list, BuildingType kind, int a, int cap) {
@@ -82,17 +78,17 @@ int AfkController::ToWholeSeconds(double seconds) {
 
 void AfkController::RecalculateAFKTime(Data_Progress& data, int a) {
     if (a < 1) return;
-    const int oil = Entry(data.buildings, BuildingType::oil_factory);
+    const int oil = ListEntry(data.buildings, BuildingType::oil_factory);
     if (oil >= 1) {
         Credit(data.buildingsData, BuildingType::oil_factory, a,
                PriceManager::GetStorageMaxValue(oil));
     }
-    const int plastic = Entry(data.buildings, BuildingType::plastic_factory);
-    if (plastic >= 1 && Entry(data.buildings, BuildingType::conveyor) >= 1) {
+    const int plastic = ListEntry(data.buildings, BuildingType::plastic_factory);
+    if (plastic >= 1 && ListEntry(data.buildings, BuildingType::conveyor) >= 1) {
         Credit(data.buildingsData, BuildingType::plastic_factory, a,
                PriceManager::GetStorageMaxValue(plastic));
     }
-    const int greenhouse = Entry(data.buildings, BuildingType::greenhouse);
+    const int greenhouse = ListEntry(data.buildings, BuildingType::greenhouse);
     if (greenhouse >= 1) {
         Credit(data.buildingsData, BuildingType::greenhouse, a,
                GREENHOUSE_PLANTS * std::clamp(greenhouse, 0, 5));

@@ -5,6 +5,7 @@
 
 #include "data/CohortManager.h"
 #include "data/DataManager.h"
+#include "data/ProgressAccess.h"
 #include "platform/Services.h"
 
 namespace outpost {
@@ -140,17 +141,6 @@ PriceCohort PriceManager::CurrentCohort() {
 
 namespace {
 
-// Reads of the progress record; a missing store or a short list reads as 0.
-const Data_Progress* Progress() {
-    DataManager* store = DataManager::instance.Get();
-    return store ? &store->data : nullptr;
-}
-
-int ProgressEntry(const std::vector<int>& list, BuildingType kind) {
-    size_t i = static_cast<size_t>(kind);
-    return i < list.size() ? list[i] : 0;
-}
-
 int CurrentPlanet() {
     const Data_Progress* p = Progress();
     return p ? p->level : 0;
@@ -218,7 +208,7 @@ std::vector<int> PriceManager::GetStartResources(int planet) {
 
 std::vector<int> PriceManager::GetRVResources() {
     const Data_Progress* p = Progress();
-    int videos = p ? ProgressEntry(p->buildingsData2, BuildingType::rv_resources) : 0;
+    int videos = p ? ListEntry(p->buildingsData2, BuildingType::rv_resources) : 0;
     return GetRVResources(CurrentPlanet(), videos, CurrentCohort());
 }
 

@@ -136,6 +136,20 @@ bool DesktopApp::Impl::Open(std::string& error) {
         return false;
     }
     sdlVideo = true;
+    // Without a display SDL falls back to a driver that draws nowhere: a played game would run
+    // unseen until killed. Runs that only render frames (screenshots, benchmarks) may use it,
+    // and so may anyone who chose the driver on purpose.
+    const char* driver = SDL_GetCurrentVideoDriver();
+    const bool invisible =
+        driver && (std::string(driver) == "offscreen" || std::string(driver) == "dummy");
+    const bool rendersOnly =
+        !options.screenshot.empty() || options.frames > 0 || options.benchmarkFrames > 0;
+    if (invisible && !rendersOnly && !SDL_getenv("SDL_VIDEODRIVER")) {
+        error =
+            "no display to open a window on (DISPLAY and WAYLAND_DISPLAY are not set); "
+            "play on a desktop or under xvfb-run, or use --headless or --screenshot";
+        return false;
+    }
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);

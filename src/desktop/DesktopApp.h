@@ -14,7 +14,7 @@
 
 #include "desktop/DesktopAdPlatform.h"
 #include "platform/Input.h"
-#include "sim/GameSession.h"
+#include "session/GameSession.h"
 
 namespace outpost {
 

@@ -9,6 +9,7 @@
 #include "data/DataManager.h"
 #include "data/GameSettings.h"
 #include "data/PriceManager.h"
+#include "data/ProgressAccess.h"
 #include "logistics/Backpack.h"
 #include "logistics/PlayerController.h"
 #include "logistics/Resource.h"
@@ -30,16 +31,6 @@ namespace {
 
 constexpr size_t Index(BuildingType kind) {
     return static_cast<size_t>(kind);
-}
-
-int Entry(const std::vector<int>& list, BuildingType kind) {
-    const size_t i = Index(kind);
-    return i < list.size() ? list[i] : 0;
-}
-
-Data_Progress* Progress() {
-    DataManager* dm = DataManager::instance.Get();
-    return dm ? &dm->data : nullptr;
 }
 
 // The list a research kind records its positions in.
@@ -123,7 +114,7 @@ void GameManager::Start() {
     CheckIfWeCanOpenNewObject();
     RecalculateAFKTime();
 
-    const int oilFactory = Entry(data->buildings, BuildingType::oil_factory);
+    const int oilFactory = ListEntry(data->buildings, BuildingType::oil_factory);
     if (data->level > 0 && oilFactory > 0) {
         labStarted = true;
         if (HumanLabPrefab) {
@@ -145,7 +136,7 @@ Routine GameManager::StartingAnim() {
 
     const auto oilFactoryLevel = [] {
         const Data_Progress* data = Progress();
-        return data ? Entry(data->buildings, BuildingType::oil_factory) : 0;
+        return data ? ListEntry(data->buildings, BuildingType::oil_factory) : 0;
     };
 
     if (oilFactoryLevel() <= 0) {
@@ -211,8 +202,8 @@ void GameManager::RecalculateStartResources() {
 bool GameManager::GetIfItemGroupAvialable(BuildingType kind) const {
     const Data_Progress* data = Progress();
     if (!data) return false;
-    const int O = Entry(data->buildings, BuildingType::oil_factory);
-    const int c = Entry(data->buildings, BuildingType::lab);
+    const int O = ListEntry(data->buildings, BuildingType::oil_factory);
+    const int c = ListEntry(data->buildings, BuildingType::lab);
     const int P = data->level;
 
     GameSettings* gs = Settings();
@@ -254,7 +245,7 @@ bool GameManager::GetIfItemGroupAvialable(BuildingType kind) const {
         case BuildingType::rv_resources: {
             const CohortManager* cohorts = Cohorts();
             const int depotPlanet = cohorts && cohorts->cohortInfo.BOARD ? 2 : 1;
-            if (P == depotPlanet) return Entry(data->buildings, BuildingType::greenhouse) > 0;
+            if (P == depotPlanet) return ListEntry(data->buildings, BuildingType::greenhouse) > 0;
             return O >= 1 && P > 1;
         }
         case BuildingType::harvester:
@@ -320,7 +311,7 @@ void GameManager::RecalculateIronOre() {
     const Data_Progress* data = Progress();
     if (!data) return;
     const int shown = IronOreCount(data->level);
-    const int mined = Entry(data->buildingsData, BuildingType::iron_ore);
+    const int mined = ListEntry(data->buildingsData, BuildingType::iron_ore);
     for (int i = count - 1; i >= 0; --i) {
         if (i >= shown || i < mined) GetScene().Destroy(field->Child(i));
     }
@@ -341,7 +332,7 @@ void GameManager::SetGreenHouseColors() {
         Color tint = glass->color;
         if (!MainMaterialColors.empty()) {
             const Data_Progress* data = Progress();
-            const int level = data ? Entry(data->buildings, BuildingType::greenhouse) : 0;
+            const int level = data ? ListEntry(data->buildings, BuildingType::greenhouse) : 0;
             const int last = static_cast<int>(MainMaterialColors.size()) - 1;
             tint = MainMaterialColors[std::clamp(level - 1, 0, last)];
         }
@@ -379,7 +370,7 @@ void GameManager::Tick() {
     }
 
     const Data_Progress* data = Progress();
-    if (data && Entry(data->buildings, BuildingType::greenhouse) > 0) {
+    if (data && ListEntry(data->buildings, BuildingType::greenhouse) > 0) {
         if (const Greenhouse* crop = greenhouse.Get()) {
             tomatoFound = false;
             for (const auto& plant : crop->tomatoList) {

@@ -7,6 +7,7 @@
 #include "data/Enums.h"
 #include "data/GameSettings.h"
 #include "data/PriceManager.h"
+#include "data/ProgressAccess.h"
 #include "level/GameManager.h"
 #include "level/GlobalGates.h"
 #include "level/LabPanel.h"
@@ -25,24 +26,9 @@ constexpr size_t PLACE_CHILD = 1;
 constexpr size_t LANDING_CHILD = 2;
 constexpr size_t LAB_SLOT = static_cast<size_t>(BuildingType::lab);
 
-Data_Progress* Progress() {
-    DataManager* dm = DataManager::instance.Get();
-    return dm ? &dm->data : nullptr;
-}
-
-int At(const std::vector<int>& list, int index) {
-    return index >= 0 && index < static_cast<int>(list.size()) ? list[static_cast<size_t>(index)]
-                                                               : 0;
-}
-
-int ResourceTypeCount() {
-    GameSettings* gs = GameSettings::instance.Get();
-    return gs ? gs->RESOURCE_TYPE_COUNT : Data_Progress::RESOURCE_SLOTS;
-}
-
 int ResearchCount() {
     const Data_Progress* p = Progress();
-    return p ? At(p->buildings, 0) : 0;
+    return p ? ListEntry(p->buildings, 0) : 0;
 }
 
 std::vector<int>* Delivered() {
@@ -55,7 +41,7 @@ std::vector<int> Missing(const std::vector<int>& need) {
     const std::vector<int>* delivered = Delivered();
     std::vector<int> missing(need.size(), 0);
     for (size_t i = 0; i < need.size(); ++i)
-        missing[i] = need[i] - (delivered ? At(*delivered, static_cast<int>(i)) : 0);
+        missing[i] = need[i] - (delivered ? ListEntry(*delivered, static_cast<int>(i)) : 0);
     return missing;
 }
 
@@ -120,9 +106,9 @@ void Lab::Tick() {
     if (p && delivered) {
         const int kinds = ResourceTypeCount();
         for (int i = 0; i < kinds; ++i) {
-            const int stillNeeded =
-                At(NEED_RESOURCES, i) - At(*delivered, i) - At(resourcesDelta, i);
-            if (At(p->resources, i) > 0 && stillNeeded > 0) {
+            const int stillNeeded = ListEntry(NEED_RESOURCES, i) - ListEntry(*delivered, i) -
+                                    ListEntry(resourcesDelta, i);
+            if (ListEntry(p->resources, i) > 0 && stillNeeded > 0) {
                 currentResourceNum = i;
                 break;
             }
@@ -146,7 +132,7 @@ void Lab::Fill(int resourceNum) {
     if (!delivered) return;
     const int kinds = ResourceTypeCount();
     for (int i = 0; i < kinds; ++i) {
-        if (At(*delivered, i) != At(NEED_RESOURCES, i)) return;
+        if (ListEntry(*delivered, i) != ListEntry(NEED_RESOURCES, i)) return;
     }
 
     Data_Progress* p = Progress();

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <string>
 
+#include "construction/PanelRows.h"
 #include "data/DataManager.h"
 #include "level/GameManager.h"
 #include "logistics/PlayerController.h"
@@ -30,13 +31,7 @@ void LabPanel::Init() {
         if (SceneObject* image = holder->Child(0))
             LevelSprite = image->GetComponent<SpriteRenderer>();
     }
-    for (size_t i = FIRST_ROW; i < root->ChildCount(); ++i) {
-        SceneObject* row = root->Child(i);
-        SceneObject* label = row->Child(0);
-        SceneObject* icon = row->Child(1);
-        TextList.push_back(label ? label->GetComponent<TextLabel>() : nullptr);
-        SpriteList.push_back(icon ? icon->GetComponent<SpriteRenderer>() : nullptr);
-    }
+    BindPanelRows(*root, FIRST_ROW, TextList, SpriteList);
 }
 
 void LabPanel::ResetLevel(bool opened) {

@@ -4,6 +4,7 @@
 #include "data/DataManager.h"
 #include "data/GameSettings.h"
 #include "data/PriceManager.h"
+#include "data/ProgressAccess.h"
 #include "level/GameManager.h"
 #include "level/GlobalGates.h"
 #include "logistics/Backpack.h"
@@ -21,20 +22,6 @@ using gates::AdShowing;
 constexpr size_t COST_PANEL_CHILD = 0;
 constexpr size_t LANDING_CHILD = 1;
 constexpr int FOOD = static_cast<int>(ResourceType::food);
-
-Data_Progress* Progress() {
-    DataManager* dm = DataManager::instance.Get();
-    return dm ? &dm->data : nullptr;
-}
-
-int Entry(const std::vector<int>& list, int index) {
-    return index >= 0 && index < static_cast<int>(list.size()) ? list[index] : 0;
-}
-
-int ResourceTypeCount() {
-    GameSettings* gs = GameSettings::instance.Get();
-    return gs ? gs->RESOURCE_TYPE_COUNT : Data_Progress::RESOURCE_SLOTS;
-}
 
 void ShowOnPanel([[maybe_unused]] const Ref<CostPanel>& panel,
                  [[maybe_unused]] const std::vector<int>& needed) {
@@ -66,7 +53,7 @@ void RocketStorage::Start() {
         // No floor here: a kind loaded beyond its need on a resumed planet stays negative, and
         // the panel lists only what is still missing.
         resourcesNeeded[i] =
-            NEED_RESOURCES[i] - (delivered ? Entry(*delivered, static_cast<int>(i)) : 0);
+            NEED_RESOURCES[i] - (delivered ? ListEntry(*delivered, static_cast<int>(i)) : 0);
     }
     ShowOnPanel(CostPanel, resourcesNeeded);
 }
@@ -91,7 +78,7 @@ void RocketStorage::Tick() {
     currentResourceNum = -1;
     if (const Data_Progress* progress = Progress()) {
         for (int i = ResourceTypeCount() - 1; i >= 0; --i) {
-            if (Entry(progress->resources, i) >= 1) {
+            if (ListEntry(progress->resources, i) >= 1) {
                 currentResourceNum = i;
                 break;
             }
@@ -127,7 +114,7 @@ void RocketStorage::Fill(int resourceNum) {
     if (!delivered) return;
     const int kinds = ResourceTypeCount();
     for (int i = 0; i < kinds; ++i) {
-        if (Entry(*delivered, i) < Entry(NEED_RESOURCES, i)) return;
+        if (ListEntry(*delivered, i) < ListEntry(NEED_RESOURCES, i)) return;
     }
     *delivered = std::vector<int>(static_cast<size_t>(kinds), 0);
     if (GameManager* gm = GameManager::instance.Get()) gm->ToTheRocket();

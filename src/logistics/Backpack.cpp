@@ -4,6 +4,7 @@
 
 #include "data/DataManager.h"
 #include "data/GameSettings.h"
+#include "data/ProgressAccess.h"
 #include "level/GameManager.h"
 #include "level/GlobalGates.h"
 #include "logistics/Resource.h"
@@ -22,20 +23,10 @@ constexpr Vector3 ITEM_EULER{90, 90, 0};
 constexpr Vector3 IRON_EULER{90, 90, -90};
 constexpr float TOMATO_SCALE = 0.6f;
 
-Data_Progress* Progress() {
-    DataManager* dm = DataManager::instance.Get();
-    return dm ? &dm->data : nullptr;
-}
-
 int Carried(const Data_Progress& progress, int kind) {
     return kind >= 0 && kind < static_cast<int>(progress.resources.size())
                ? progress.resources[kind]
                : 0;
-}
-
-int ResourceTypeCount() {
-    GameSettings* gs = GameSettings::instance.Get();
-    return gs ? gs->RESOURCE_TYPE_COUNT : Data_Progress::RESOURCE_SLOTS;
 }
 
 }  // namespace

@@ -3,9 +3,11 @@
 #include <algorithm>
 
 #include "data/DataManager.h"
+#include "data/ProgressAccess.h"
 #include "level/GameManager.h"
 #include "level/RocketStorage.h"
 #include "logistics/Factory.h"
+#include "logistics/ItemBody.h"
 #include "logistics/Resource.h"
 #include "platform/Interpolation.h"
 #include "platform/Physics.h"
@@ -31,23 +33,6 @@ constexpr float LOAD_WAIT_FAST = 0.2f;
 constexpr float LEVEL_SHARE = 0.25f;
 constexpr float UNLOAD_INTERVAL = 0.05f;
 
-Data_Progress* Progress() {
-    DataManager* dm = DataManager::instance.Get();
-    return dm ? &dm->data : nullptr;
-}
-
-int Entry(const std::vector<int>& list, int i) {
-    return i >= 0 && i < static_cast<int>(list.size()) ? list[i] : 0;
-}
-
-int* Slot(std::vector<int>& list, int i) {
-    return i >= 0 && i < static_cast<int>(list.size()) ? &list[i] : nullptr;
-}
-
-void RemoveBody(SceneObject& item) {
-    if (PhysicsBody* body = item.GetComponent<PhysicsBody>()) item.GetScene().Destroy(body);
-}
-
 bool Live(const Ref<SceneObject>& r) {
     const SceneObject* o = r.Get();
     return o && !o->IsDestroyed();
@@ -57,12 +42,12 @@ bool Live(const Ref<SceneObject>& r) {
 
 int Carriage::Level() const {
     const Data_Progress* p = Progress();
-    return p ? Entry(p->buildings, static_cast<int>(buildingType)) : 0;
+    return p ? ListEntry(p->buildings, static_cast<int>(buildingType)) : 0;
 }
 
 bool Carriage::Running() const {
     const Data_Progress* p = Progress();
-    return !p || Entry(p->buildingsData, static_cast<int>(buildingType)) >= 0;
+    return !p || ListEntry(p->buildingsData, static_cast<int>(buildingType)) >= 0;
 }
 
 int Carriage::Loaded() const {
@@ -89,7 +74,7 @@ void Carriage::Init() {
                                    ? gm->ResourcePrefabs[type]
                                    : nullptr;
     SceneObject* load = Load();
-    const int saved = p ? Entry(p->buildingsData2, static_cast<int>(buildingType)) : 0;
+    const int saved = p ? ListEntry(p->buildingsData2, static_cast<int>(buildingType)) : 0;
     for (int i = 0; i < saved && prefab && load; ++i) {
         SceneObject* item = GetScene().Instantiate(*prefab, load);
         if (Resource* r = item->GetComponent<Resource>()) {
@@ -125,7 +110,7 @@ void Carriage::Fill(SceneObject* t) {
     t->SetLocalEulerAngles(ARRIVAL_EULER);
     resources.emplace_back(t);
     if (Data_Progress* p = Progress()) {
-        if (int* count = Slot(p->buildingsData2, static_cast<int>(buildingType))) *count += 1;
+        if (int* count = ListSlot(p->buildingsData2, static_cast<int>(buildingType))) *count += 1;
     }
     t->SetLocalPosition(ARRIVAL_POSITION);
     if (Resource* r = t->GetComponent<Resource>()) r->canTrigger = true;
@@ -138,7 +123,8 @@ void Carriage::RemoveFromList(SceneObject* t) {
     if (it != resources.end()) {
         resources.erase(it);
         if (Data_Progress* p = Progress()) {
-            if (int* count = Slot(p->buildingsData2, static_cast<int>(buildingType))) *count -= 1;
+            if (int* count = ListSlot(p->buildingsData2, static_cast<int>(buildingType)))
+                *count -= 1;
         }
     }
     RecalculatePack();
@@ -148,7 +134,7 @@ Routine Carriage::MainAnim() {
     co_await Wait::NextFrame();
     co_await Wait::While([] {
         const Data_Progress* p = Progress();
-        return !p || Entry(p->buildings, OIL_FACTORY) <= 0;
+        return !p || ListEntry(p->buildings, OIL_FACTORY) <= 0;
     });
     auto stopped = [this] { return !Running(); };
     while (true) {

@@ -3,8 +3,10 @@
 #include <algorithm>
 
 #include "data/DataManager.h"
+#include "data/ProgressAccess.h"
 #include "level/GameManager.h"
 #include "logistics/Factory.h"
+#include "logistics/ItemBody.h"
 #include "logistics/Resource.h"
 #include "platform/Interpolation.h"
 #include "platform/Physics.h"
@@ -29,38 +31,21 @@ constexpr float SCROLL_SLOW = 0.625f;
 constexpr float SCROLL_FAST = 3.75f;
 constexpr float LEVEL_SHARE = 0.25f;
 
-Data_Progress* Progress() {
-    DataManager* dm = DataManager::instance.Get();
-    return dm ? &dm->data : nullptr;
-}
-
-int Entry(const std::vector<int>& list, int i) {
-    return i >= 0 && i < static_cast<int>(list.size()) ? list[i] : 0;
-}
-
-int* Slot(std::vector<int>& list, int i) {
-    return i >= 0 && i < static_cast<int>(list.size()) ? &list[i] : nullptr;
-}
-
-void RemoveBody(SceneObject& item) {
-    if (PhysicsBody* body = item.GetComponent<PhysicsBody>()) item.GetScene().Destroy(body);
-}
-
 }  // namespace
 
 int Conveyor::Level() const {
     const Data_Progress* p = Progress();
-    return p ? Entry(p->buildings, static_cast<int>(buildingType)) : 0;
+    return p ? ListEntry(p->buildings, static_cast<int>(buildingType)) : 0;
 }
 
 int Conveyor::OnFactor() const {
     const Data_Progress* p = Progress();
-    return p ? Entry(p->buildingsData, static_cast<int>(buildingType)) + 1 : 1;
+    return p ? ListEntry(p->buildingsData, static_cast<int>(buildingType)) + 1 : 1;
 }
 
 bool Conveyor::Running() const {
     const Data_Progress* p = Progress();
-    return !p || Entry(p->buildingsData, static_cast<int>(buildingType)) >= 0;
+    return !p || ListEntry(p->buildingsData, static_cast<int>(buildingType)) >= 0;
 }
 
 void Conveyor::Init() {
@@ -76,7 +61,7 @@ void Conveyor::Init() {
                                    ? gm->ResourcePrefabs[type]
                                    : nullptr;
     SceneObject* belt = Belt();
-    const int saved = p ? Entry(p->buildingsData2, static_cast<int>(buildingType)) : 0;
+    const int saved = p ? ListEntry(p->buildingsData2, static_cast<int>(buildingType)) : 0;
     // The saved count is kept as it is, even where more items were saved than are re-created.
     for (int i = 0; i < saved && static_cast<int>(resources.size()) <= RESTORE_LIMIT; ++i) {
         if (!prefab || !belt) break;
@@ -100,11 +85,11 @@ Routine Conveyor::MainAnim() {
     co_await Wait::NextFrame();
     co_await Wait::While([] {
         const Data_Progress* p = Progress();
-        return !p || Entry(p->buildings, OIL_FACTORY) <= 0;
+        return !p || ListEntry(p->buildings, OIL_FACTORY) <= 0;
     });
     co_await Wait::While([] {
         const Data_Progress* p = Progress();
-        return !p || Entry(p->buildings, PLASTIC_FACTORY) <= 0;
+        return !p || ListEntry(p->buildings, PLASTIC_FACTORY) <= 0;
     });
     while (true) {
         if (!Running()) co_await Wait::While([this] { return !Running(); });
@@ -160,7 +145,7 @@ void Conveyor::Fill(SceneObject* t) {
     t->SetLocalEulerAngles(ITEM_EULER);
     resources.emplace_back(t);
     if (Data_Progress* p = Progress()) {
-        if (int* count = Slot(p->buildingsData2, static_cast<int>(buildingType))) *count += 1;
+        if (int* count = ListSlot(p->buildingsData2, static_cast<int>(buildingType))) *count += 1;
     }
     t->SetLocalPosition({0, ITEM_HEIGHT, ENTRY_Z});
     if (Resource* r = t->GetComponent<Resource>()) r->canTrigger = true;
@@ -219,7 +204,7 @@ void Conveyor::RemoveFromList(SceneObject* t) {
 
 void Conveyor::RemoveCount() {
     if (Data_Progress* p = Progress()) {
-        if (int* count = Slot(p->buildingsData2, static_cast<int>(buildingType))) *count -= 1;
+        if (int* count = ListSlot(p->buildingsData2, static_cast<int>(buildingType))) *count -= 1;
     }
 }
 

@@ -7,6 +7,7 @@
 #include "data/DataManager.h"
 #include "data/GameSettings.h"
 #include "data/PriceManager.h"
+#include "data/ProgressAccess.h"
 #include "level/GameManager.h"
 #include "level/GlobalGates.h"
 #include "logistics/Backpack.h"
@@ -42,20 +43,6 @@ constexpr float OIL_SPEED_PER_LEVEL = 0.1f;
 constexpr float PLASTIC_BASE_SPEED = 0.5f;
 constexpr float PLASTIC_SPEED_PER_LEVEL = 0.3f;
 constexpr int ENGINE_KINDS = 3;
-
-Data_Progress* Progress() {
-    DataManager* dm = DataManager::instance.Get();
-    return dm ? &dm->data : nullptr;
-}
-
-int Entry(const std::vector<int>& list, int index) {
-    return index >= 0 && index < static_cast<int>(list.size()) ? list[index] : 0;
-}
-
-int ResourceTypeCount() {
-    GameSettings* gs = GameSettings::instance.Get();
-    return gs ? gs->RESOURCE_TYPE_COUNT : Data_Progress::RESOURCE_SLOTS;
-}
 
 bool IronAndWind() {
     CohortManager* cohorts = CohortManager::instance.Get();
@@ -96,7 +83,7 @@ void Factory::Init() {
 
 int Factory::Level() const {
     const Data_Progress* progress = Progress();
-    return progress ? Entry(progress->buildings, static_cast<int>(buildingType)) : 0;
+    return progress ? ListEntry(progress->buildings, static_cast<int>(buildingType)) : 0;
 }
 
 std::vector<int>* Factory::HopperUnits() const {
@@ -141,7 +128,8 @@ void Factory::RecalculateSpeed() {
     if (!IronAndWind()) {
         const Data_Progress* progress = Progress();
         const int level =
-            progress ? Entry(progress->buildings, static_cast<int>(BuildingType::oil_factory)) : 0;
+            progress ? ListEntry(progress->buildings, static_cast<int>(BuildingType::oil_factory))
+                     : 0;
         base = static_cast<float>(level - 1) * OIL_SPEED_PER_LEVEL + OIL_BASE_SPEED;
     }
     const GameSettings* gs = GameSettings::instance.Get();
@@ -190,14 +178,14 @@ void Factory::Produce() {
     if (!item_has_been_taken && units) {
         resources_are_enough = true;
         for (size_t r = 0; r < NEED_RESOURCES.size(); ++r) {
-            if (NEED_RESOURCES[r] > 0 && Entry(*units, static_cast<int>(r)) < 1) {
+            if (NEED_RESOURCES[r] > 0 && ListEntry(*units, static_cast<int>(r)) < 1) {
                 resources_are_enough = false;
                 break;
             }
         }
         if (resources_are_enough) {
             // The template stamps once per delivered resource: when its first unit is taken.
-            if (p != 0 && Entry(*units, OIL) % p == 0) {
+            if (p != 0 && ListEntry(*units, OIL) % p == 0) {
                 StopRoutine(shablonRoutine);
                 shablonRoutine = StartRoutine(ShablonAnim());
             }
@@ -229,8 +217,8 @@ void Factory::Produce() {
 int Factory::HopperRoom(int r) const {
     const std::vector<int>* units = HopperUnits();
     if (!units || r < 0 || r >= static_cast<int>(NEED_RESOURCES.size())) return 0;
-    return factory_produses_items_per_resource * NEED_RESOURCES[r] - Entry(*units, r) -
-           Entry(resourcesDelta, r);
+    return factory_produses_items_per_resource * NEED_RESOURCES[r] - ListEntry(*units, r) -
+           ListEntry(resourcesDelta, r);
 }
 
 void Factory::Unload() {
@@ -254,7 +242,7 @@ void Factory::Unload() {
     if (progress) {
         const int kinds = ResourceTypeCount();
         for (int a = 0; a < kinds; ++a) {
-            if (Entry(progress->resources, a) > 0 && HopperRoom(a) > 0) {
+            if (ListEntry(progress->resources, a) > 0 && HopperRoom(a) > 0) {
                 currentResourceNum = a;
                 break;
             }
@@ -356,7 +344,7 @@ void Factory::AddResources(int count) {
         }
         // Plastic and iron turn the oil in their hopper into items.
         std::vector<int>* units = HopperUnits();
-        if (units && Entry(*units, OIL) >= 1 && HasRoom()) {
+        if (units && ListEntry(*units, OIL) >= 1 && HasRoom()) {
             CreateResource(true);
             CheckWarning();
             (*units)[OIL] -= 1;
@@ -388,7 +376,7 @@ bool Factory::PlusFromConveyor(Resource* res) {
 
 bool Factory::GetResource() {
     std::vector<int>* units = HopperUnits();
-    if (!units || Entry(*units, OIL) < 1) return false;
+    if (!units || ListEntry(*units, OIL) < 1) return false;
     (*units)[OIL] -= 1;
     RecalculateItems();
     return true;
@@ -412,8 +400,8 @@ void Factory::RecalculateItems() {
     const int p = factory_produses_items_per_resource;
     if (SceneObject* hopper = Object().Child(HOPPER_CHILD); hopper && units) {
         for (size_t r = 0; r < hopper->ChildCount(); ++r) {
-            if (Entry(NEED_RESOURCES, static_cast<int>(r)) <= 0) continue;
-            const int whole = p != 0 ? Entry(*units, static_cast<int>(r)) / p : 0;
+            if (ListEntry(NEED_RESOURCES, static_cast<int>(r)) <= 0) continue;
+            const int whole = p != 0 ? ListEntry(*units, static_cast<int>(r)) / p : 0;
             SceneObject* group = hopper->Child(r);
             for (size_t j = 0; j < group->ChildCount(); ++j)
                 group->Child(j)->SetActive(static_cast<int>(j) < whole);

@@ -4,8 +4,10 @@
 #include <limits>
 
 #include "data/DataManager.h"
+#include "data/ProgressAccess.h"
 #include "level/GameManager.h"
 #include "logistics/Factory.h"
+#include "logistics/ItemBody.h"
 #include "logistics/Resource.h"
 #include "platform/Interpolation.h"
 #include "platform/Navigation.h"
@@ -41,26 +43,9 @@ constexpr Vector3 LOAD_EULER{180, -90, 90};
 constexpr float DOCK_RATE = 2;
 constexpr float DOCK_SECONDS = 0.5f;
 
-Data_Progress* Progress() {
-    DataManager* dm = DataManager::instance.Get();
-    return dm ? &dm->data : nullptr;
-}
-
-int Entry(const std::vector<int>& list, int i) {
-    return i >= 0 && i < static_cast<int>(list.size()) ? list[i] : 0;
-}
-
-int* Slot(std::vector<int>& list, int i) {
-    return i >= 0 && i < static_cast<int>(list.size()) ? &list[i] : nullptr;
-}
-
 int BuiltLevel() {
     const Data_Progress* p = Progress();
-    return p ? Entry(p->buildings, HARVESTER) : 0;
-}
-
-void RemoveBody(SceneObject& item) {
-    if (PhysicsBody* body = item.GetComponent<PhysicsBody>()) item.GetScene().Destroy(body);
+    return p ? ListEntry(p->buildings, HARVESTER) : 0;
 }
 
 TemplateRef Prefab(int kind) {
@@ -101,13 +86,13 @@ void IronHarvester::Tick() {
 
 int* IronHarvester::FuelEntry() const {
     Data_Progress* p = Progress();
-    return p ? Slot(p->buildingsData2, HARVESTER) : nullptr;
+    return p ? ListSlot(p->buildingsData2, HARVESTER) : nullptr;
 }
 
 int* IronHarvester::LoadEntry() const {
     Data_Progress* p = Progress();
     if (!p || HARVESTER >= static_cast<int>(p->buildingResources.size())) return nullptr;
-    return Slot(p->buildingResources[HARVESTER].resources, LOAD_SLOT);
+    return ListSlot(p->buildingResources[HARVESTER].resources, LOAD_SLOT);
 }
 
 int IronHarvester::Fuel() const {
@@ -319,7 +304,7 @@ Routine IronHarvester::MainAnim() {
             if (++minings >= PIECES_PER_ROCK) {
                 if (SceneObject* mined = target.Get()) GetScene().Destroy(mined);
                 if (Data_Progress* p = Progress()) {
-                    if (int* mined = Slot(p->buildingsData, IRON_ORE)) *mined += 1;
+                    if (int* mined = ListSlot(p->buildingsData, IRON_ORE)) *mined += 1;
                 }
                 minings = 0;
             }

@@ -209,4 +209,8 @@ void PlayerController::OnContactExit(TriggerVolume& other) {
     if (GameManager* gm = GameManager::instance.Get()) gm->GreenHouse(false);
 }
 
+bool PlayerController::ListensForContactWith(const SceneObject& other) const {
+    return other.CompareTag("gh");
+}
+
 }  // namespace outpost

@@ -61,6 +61,8 @@ public:
     void Tick() override;
     void OnContactStay(TriggerVolume& other) override;
     void OnContactExit(TriggerVolume& other) override;
+    // Only the greenhouse matters to the avatar; covers every tag the contact hooks react to.
+    bool ListensForContactWith(const SceneObject& other) const override;
 
     // Takes the agent and the animation controller, then picks the vehicle; once only.
     void Init();

@@ -6,6 +6,7 @@
 #include "construction/Building.h"
 #include "data/DataManager.h"
 #include "data/GameSettings.h"
+#include "data/ProgressAccess.h"
 #include "level/GameManager.h"
 #include "level/GlobalGates.h"
 #include "level/Lab.h"
@@ -53,15 +54,6 @@ constexpr int COURIER_TOMATOES_PER_LEVEL = 3;
 // The tomato's greenhouse sits this many levels up from the tomato (plant structure).
 constexpr int GREENHOUSE_ANCESTOR = 5;
 
-Data_Progress* Progress() {
-    DataManager* dm = DataManager::instance.Get();
-    return dm ? &dm->data : nullptr;
-}
-
-int* Slot(std::vector<int>& list, int index) {
-    return index >= 0 && index < static_cast<int>(list.size()) ? &list[index] : nullptr;
-}
-
 // How many places the backpack has: the tuning override in steps of 5, else the capacity of
 // the backpack level (the last known one for a level beyond the table).
 int BackpackCapacity(const Data_Progress& progress) {
@@ -106,6 +98,10 @@ void Resource::OnContactStay(TriggerVolume& other) {
     }
 }
 
+bool Resource::ListensForContactWith(const SceneObject& other) const {
+    return other.CompareTag("Player") || other.CompareTag("Courier");
+}
+
 // ---- pick-up into the backpack ----
 
 void Resource::Transfer() {
@@ -125,7 +121,7 @@ void Resource::Transfer() {
     Backpack* backpack = Backpack::instance.Get();
     Data_Progress* progress = Progress();
     if (!backpack || !progress) return;
-    int* carried = Slot(progress->resources, static_cast<int>(resourceType));
+    int* carried = ListSlot(progress->resources, static_cast<int>(resourceType));
     if (!carried) return;
 
     const int cap = BackpackCapacity(*progress);
@@ -206,7 +202,7 @@ void Resource::TransferToCourier(Courier* courier) {
     const int kind = static_cast<int>(courier->buildingType);
     if (kind < 0 || kind >= static_cast<int>(progress->buildingResources.size())) return;
     int* carried =
-        Slot(progress->buildingResources[kind].resources, static_cast<int>(ResourceType::food));
+        ListSlot(progress->buildingResources[kind].resources, static_cast<int>(ResourceType::food));
     if (!carried) return;
     const int level = progress->buildings[kind];
     // A full box and no room for another: 3 tomatoes per box, one box more per level.
@@ -253,7 +249,8 @@ void Resource::RemoveFromGreenhouse() {
         }
     }
     if (Data_Progress* progress = Progress()) {
-        if (int* ripe = Slot(progress->buildingsData, static_cast<int>(BuildingType::greenhouse)))
+        if (int* ripe =
+                ListSlot(progress->buildingsData, static_cast<int>(BuildingType::greenhouse)))
             *ripe -= 1;
     }
 }

@@ -83,6 +83,8 @@ public:
     void InitToBackPack();
 
     void OnContactStay(TriggerVolume& other) override;
+    // Only the avatar and couriers pick items up; covers every tag OnContactStay reacts to.
+    bool ListensForContactWith(const SceneObject& other) const override;
 
 private:
     // The receivers of a hand-over, held weakly for the length of the flight.

@@ -5,6 +5,8 @@
 // target is gone (destroyed, or swept away with a reloaded scene) the reference reads as none
 // and can never alias a newer object that reuses the slot.
 
+#include <cassert>
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -66,12 +68,25 @@ public:
     Ref(const Ref<U>& other) : Ref(other.Get()) {}
 
     T* Get() const { return static_cast<T*>(HandleTable::Global().Resolve(id_)); }
-    T* operator->() const { return Get(); }
-    T& operator*() const { return *Get(); }
+    // Dereferencing a reference that reads as none is a programmer error: check it (or use
+    // Get()) after every wait, since the target may be gone.
+    T* operator->() const {
+        T* target = Get();
+        assert(target && "dereferenced a reference whose target is gone");
+        return target;
+    }
+    T& operator*() const {
+        T* target = Get();
+        assert(target && "dereferenced a reference whose target is gone");
+        return *target;
+    }
     explicit operator bool() const { return Get() != nullptr; }
     bool operator==(const Ref& o) const { return Get() == o.Get(); }
     bool operator==(const T* p) const { return Get() == p; }
     void Reset() { id_ = {}; }
+    // The target's identity: equal only for the same target, even after it is gone (two
+    // dead references compare equal with ==, which looks at the targets).
+    HandleId Id() const { return id_; }
 
 private:
     HandleId id_;

@@ -9,6 +9,7 @@
 
 #include <cmath>
 #include <ctime>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -164,6 +165,13 @@ bool SystemHost::OpenUrl(const std::string& url) {
     openedUrls.push_back(url);
     if (!launchBrowser) return true;
     return SpawnOpener(url);
+}
+
+std::string ExecutableDirectory() {
+    std::error_code error;
+    std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", error);
+    if (error || exe.empty()) return "";
+    return exe.parent_path().string();
 }
 
 }  // namespace outpost

@@ -23,6 +23,10 @@ double SecondsBetween(const LocalDateTime& from, const LocalDateTime& to);
 // `t` moved by `seconds` (either sign) along the civil calendar.
 LocalDateTime AddSeconds(const LocalDateTime& t, double seconds);
 
+// The directory of the running executable, or "" when the system does not say. Reads
+// /proc/self/exe once per call; meant for start-up, not for every frame.
+std::string ExecutableDirectory();
+
 class Host {
 public:
     virtual ~Host() = default;

@@ -175,7 +175,7 @@ PhysicsBody* TriggerVolume::AttachedBody() const {
     for (const SceneObject* o = &Object(); o; o = o->Parent()) {
         for (const auto& c : o->Components()) {
             if (c->IsDestroyed() || !c->Enabled()) continue;
-            if (auto* body = dynamic_cast<PhysicsBody*>(c.get())) return body;
+            if (auto* body = detail::ComponentCast<PhysicsBody>(c.get())) return body;
         }
     }
     return nullptr;
@@ -255,11 +255,18 @@ struct PhysicsWorld::Impl {
         uint64_t bodyVersion = 0, bodyEpoch = 0;
 
         uint64_t queryStamp = 0;
+        // The last step in which the shape or the body changed: pairs of two volumes that
+        // did not change keep their contact (or its absence) without a test.
+        uint64_t changedStep = 0;
     };
 
     struct BodyEntry {
         PhysicsBody* body;
         Ref<PhysicsBody> ref;
+        // The object's transform version when the body came to rest: while it stays, the
+        // body has not been moved by the game and its height need not be looked at.
+        uint64_t restVersion = 0;
+        float restGround = 0, restOffset = 0;
     };
 
     enum class EventKind { Enter, Stay, Exit, Depart };
@@ -296,10 +303,11 @@ struct PhysicsWorld::Impl {
 
     size_t lastPairTests = 0;
     uint64_t queryStamp = 0;
+    uint64_t stepCount = 0;
     bool stepping = false;
 
     // Kept between steps for their capacity.
-    std::vector<int> bodySlots;  // volumes with bodies, found by UpdateVolumes
+    std::vector<int> changedSlots;  // volumes that changed this step, found by UpdateVolumes
     std::vector<Overlap> overlaps;
     std::vector<Event> events;
     std::vector<Ref<Component>> receivers;
@@ -437,7 +445,7 @@ struct PhysicsWorld::Impl {
     void Integrate(PhysicsWorld& world, float dt) {
         const float ground = world.groundHeight;
         const float keep = std::pow(kGroundKeepPerStep, dt / kFrictionReferenceStep);
-        for (const BodyEntry& be : bodies) {
+        for (BodyEntry& be : bodies) {
             PhysicsBody& b = *be.body;
             if (b.isKinematic) {
                 b.pendingForce_ = {};
@@ -445,6 +453,11 @@ struct PhysicsWorld::Impl {
                 continue;
             }
             SceneObject& o = b.Object();
+            if (b.resting_ && b.pendingForce_ == Vector3{} && b.velocity == Vector3{} &&
+                o.TransformVersion() == be.restVersion && be.restVersion != 0 &&
+                be.restGround == ground && be.restOffset == b.restOffset) {
+                continue;
+            }
             Vector3 p = o.Position();
             if (b.resting_) {
                 const bool pushed = b.pendingForce_ != Vector3{} || b.velocity != Vector3{};
@@ -470,13 +483,17 @@ struct PhysicsWorld::Impl {
             }
             b.velocity = v;
             o.SetPosition(p);
+            be.restVersion = b.resting_ ? o.TransformVersion() : 0;
+            be.restGround = ground;
+            be.restOffset = b.restOffset;
         }
     }
 
-    // Brings every volume's world shape, grid cells and body up to date. Unchanged volumes
-    // cost one comparison each.
+    // Brings every volume's world shape, grid cells and body up to date and lists the volumes
+    // that changed. Unchanged volumes cost one comparison each.
     void UpdateVolumes() {
-        bodySlots.clear();
+        ++stepCount;
+        changedSlots.clear();
         for (int slot = 0; slot < static_cast<int>(entries.size()); ++slot) {
             Entry& e = entries[slot];
             if (!e.volume) continue;
@@ -489,8 +506,10 @@ struct PhysicsWorld::Impl {
             const TriggerVolume& v = *e.volume;
             const uint64_t version = v.Object().TransformVersion();
             const Vector3 parameter = ShapeParameter(v);
+            bool changed = false;
             if (!e.shapeValid || e.shapeVersion != version || e.shapeCenter != v.center ||
                 e.shapeParameter != parameter) {
+                changed = true;
                 e.shape = ComputeShape(v);
                 e.shapeValid = true;
                 e.shapeVersion = version;
@@ -500,13 +519,47 @@ struct PhysicsWorld::Impl {
             }
             if (!e.bodyValid || e.bodyVersion != version || e.bodyEpoch != bodyEpoch) {
                 PhysicsBody* body = v.AttachedBody();
-                e.body = body && body->registered_ ? body : nullptr;
+                body = body && body->registered_ ? body : nullptr;
+                if (body != e.body) changed = true;
+                e.body = body;
                 e.bodyValid = true;
                 e.bodyVersion = version;
                 e.bodyEpoch = bodyEpoch;
             }
-            if (e.body && e.placement != Placement::None) bodySlots.push_back(slot);
+            if (changed) {
+                e.changedStep = stepCount;
+                changedSlots.push_back(slot);
+            }
         }
+    }
+
+    // Asks the contact-hearing components of `side`'s receivers about `other`: whether one
+    // cares, and whether any was asked at all.
+    void AskSide(const Entry& side, const SceneObject& other, bool& asked, bool& cares) const {
+        const SceneObject* objects[2] = {&side.volume->Object(),
+                                         side.body ? &side.body->Object() : nullptr};
+        if (objects[1] == objects[0]) objects[1] = nullptr;
+        for (const SceneObject* o : objects) {
+            if (!o) continue;
+            for (const auto& c : o->Components()) {
+                if (!c->HearsContacts() || c->IsDestroyed()) continue;
+                asked = true;
+                if (c->ListensForContactWith(other)) {
+                    cares = true;
+                    return;
+                }
+            }
+        }
+    }
+
+    // A pair is left untested only when someone hears contacts on it and every one of them
+    // declines; a pair nobody hears at all is still tested, so the contact count stays true.
+    bool PairWanted(const Entry& a, const Entry& b) const {
+        bool asked = false, cares = false;
+        AskSide(a, b.volume->Object(), asked, cares);
+        if (cares) return true;
+        AskSide(b, a.volume->Object(), asked, cares);
+        return cares || !asked;
     }
 
     void Consider(int slot, int otherSlot) {
@@ -515,11 +568,14 @@ struct PhysicsWorld::Impl {
         Entry& o = entries[otherSlot];
         if (!o.volume || o.placement == Placement::None || o.queryStamp == queryStamp) return;
         o.queryStamp = queryStamp;
-        if (o.body) {
-            if (o.body == e.body) return;
-            // Both query: the pair is tested from the volume registered first.
-            if (o.serial < e.serial) return;
-        }
+        if (!e.body && !o.body) return;
+        if (e.body && o.body == e.body) return;
+        // Both changed, so both query: the pair is tested from the volume registered first.
+        if (o.changedStep == stepCount && o.serial < e.serial) return;
+        // The bounds first: asking the listeners visits both objects, and most of a cell's
+        // volumes are not near.
+        if (!e.shape.finite || !o.shape.finite || !BoundsOverlap(e.shape, o.shape)) return;
+        if (!PairWanted(e, o)) return;
         ++lastPairTests;
         if (!ShapesOverlap(e.shape, o.shape)) return;
         const bool first = e.serial < o.serial;
@@ -527,12 +583,27 @@ struct PhysicsWorld::Impl {
                             first ? slot : otherSlot, first ? otherSlot : slot});
     }
 
+    // The overlapping pairs of this step, ordered by pair. A contact of two volumes that have
+    // not changed still holds; only the changed volumes look for partners. A pair counts
+    // when at least one side has a body (not the same one) and someone cares about it.
     void CollectOverlaps() {
         overlaps.clear();
         lastPairTests = 0;
+        for (const auto& [key, contact] : contacts) {
+            const TriggerVolume* a = contact.a.volume.Get();
+            const TriggerVolume* b = contact.b.volume.Get();
+            if (!a || !b) continue;
+            const int slotA = a->worldIndex, slotB = b->worldIndex;
+            if (!IsLive(slotA, key.lo) || !IsLive(slotB, key.hi)) continue;
+            if (entries[slotA].changedStep == stepCount || entries[slotB].changedStep == stepCount)
+                continue;
+            overlaps.push_back({key, slotA, slotB});
+        }
+        const size_t carried = overlaps.size();
         const int count = static_cast<int>(entries.size());
-        for (int slot : bodySlots) {
+        for (int slot : changedSlots) {
             const Entry& e = entries[slot];
+            if (e.placement == Placement::None) continue;
             ++queryStamp;
             if (e.placement == Placement::Large) {
                 for (int other = 0; other < count; ++other)
@@ -552,8 +623,10 @@ struct PhysicsWorld::Impl {
             for (int other : large)
                 Consider(slot, other);
         }
-        std::sort(overlaps.begin(), overlaps.end(),
-                  [](const Overlap& a, const Overlap& b) { return a.key < b.key; });
+        auto byPair = [](const Overlap& a, const Overlap& b) { return a.key < b.key; };
+        const auto middle = overlaps.begin() + static_cast<std::ptrdiff_t>(carried);
+        std::sort(middle, overlaps.end(), byPair);
+        std::inplace_merge(overlaps.begin(), middle, overlaps.end(), byPair);
     }
 
     Side MakeSide(int slot) const {

@@ -12,8 +12,12 @@
 // its exits are delivered then, so `other` always names a volume that still exists. When the
 // body sits on a parent of the volume's object, the body's object hears the contact too (a
 // character's child volumes report to the character). Two volumes of the same body never
-// pair, and volumes without bodies never test against each other, so resting items and fixed
-// sites cost nothing but a check that they have not moved.
+// pair, and volumes without bodies never test against each other. Only volumes that changed
+// since the last step (moved, resized, a body gained or lost, newly taking part) look for
+// partners; a pair of two unchanged volumes keeps its contact, or its absence, untested, so
+// resting items and fixed sites cost nothing but a check that they have not changed. A pair
+// on which every contact-hearing component declines (Component::ListensForContactWith) is
+// never tested nor reported; a pair that no component hears at all still counts.
 //
 // Reports of one step go out in registration order of the volumes (the pair's earlier
 // volume first). Receivers may destroy, deactivate or reparent objects and add or remove

@@ -11,6 +11,86 @@ namespace outpost {
 
 // ---- Routine ----
 
+namespace {
+
+// The sanitizers must see every frame as an allocation of its own.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kPoolFrames = false;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kPoolFrames = false;
+#else
+constexpr bool kPoolFrames = true;
+#endif
+#else
+constexpr bool kPoolFrames = true;
+#endif
+
+// Free lists of frame blocks in steps of 64 bytes up to 1 KiB; larger frames use the heap.
+// Blocks are carved from 64 KiB slabs that the pool keeps for the thread's lifetime, so the
+// memory of the most routines alive at once is held, never more.
+class FramePool {
+public:
+    static constexpr std::size_t kStep = 64;
+    static constexpr std::size_t kClasses = 16;
+    static constexpr std::size_t kSlab = 64 * 1024;
+
+    static std::size_t ClassOf(std::size_t size) { return (size + kStep - 1) / kStep - 1; }
+
+    void* Take(std::size_t cls) {
+        if (Block* b = free_[cls]) {
+            free_[cls] = b->next;
+            return b;
+        }
+        const std::size_t bytes = (cls + 1) * kStep;
+        if (slabLeft_ < bytes) {
+            // The rest of the old slab is left unused; slabs are never returned.
+            slab_ = static_cast<char*>(::operator new(kSlab));
+            slabLeft_ = kSlab;
+        }
+        void* p = slab_;
+        slab_ += bytes;
+        slabLeft_ -= bytes;
+        return p;
+    }
+    void Give(void* p, std::size_t cls) {
+        Block* b = static_cast<Block*>(p);
+        b->next = free_[cls];
+        free_[cls] = b;
+    }
+
+private:
+    struct Block {
+        Block* next;
+    };
+    Block* free_[kClasses] = {};
+    char* slab_ = nullptr;
+    std::size_t slabLeft_ = 0;
+};
+
+FramePool& Pool() {
+    // Per thread: scenes in different threads never share a pool. Never destroyed, since a
+    // frame may outlive the thread's other objects at exit.
+    thread_local FramePool* pool = new FramePool;
+    return *pool;
+}
+
+}  // namespace
+
+void* Routine::promise_type::operator new(std::size_t size) {
+    if (!kPoolFrames || FramePool::ClassOf(size) >= FramePool::kClasses)
+        return ::operator new(size);
+    return Pool().Take(FramePool::ClassOf(size));
+}
+
+void Routine::promise_type::operator delete(void* frame, std::size_t size) noexcept {
+    if (!kPoolFrames || FramePool::ClassOf(size) >= FramePool::kClasses) {
+        ::operator delete(frame);
+        return;
+    }
+    Pool().Give(frame, FramePool::ClassOf(size));
+}
+
 std::coroutine_handle<> Routine::promise_type::FinalAwaiter::await_suspend(
     std::coroutine_handle<promise_type> h) noexcept {
     // A nested routine hands control straight back to the routine that awaited it.
@@ -42,37 +122,6 @@ std::coroutine_handle<> Routine::await_suspend(std::coroutine_handle<> awaiting)
     return handle_;
 }
 
-// ---- awaiters ----
-
-namespace Wait {
-
-static RoutineScheduler& Scheduler() {
-    RoutineScheduler* s = RoutineScheduler::Current();
-    assert(s && "a wait was awaited outside a started routine");
-    return *s;
-}
-
-void Seconds::await_suspend(std::coroutine_handle<> h) {
-    Scheduler().Suspend(h, RoutineScheduler::WaitKind::GameTime, seconds, {});
-}
-void RealSeconds::await_suspend(std::coroutine_handle<> h) {
-    Scheduler().Suspend(h, RoutineScheduler::WaitKind::RealTime, seconds, {});
-}
-void NextFrame::await_suspend(std::coroutine_handle<> h) {
-    Scheduler().Suspend(h, RoutineScheduler::WaitKind::Frame, 0, {});
-}
-void EndOfFrame::await_suspend(std::coroutine_handle<> h) {
-    Scheduler().Suspend(h, RoutineScheduler::WaitKind::EndOfFrame, 0, {});
-}
-void While::await_suspend(std::coroutine_handle<> h) {
-    Scheduler().Suspend(h, RoutineScheduler::WaitKind::While, 0, std::move(condition));
-}
-void Until::await_suspend(std::coroutine_handle<> h) {
-    Scheduler().Suspend(h, RoutineScheduler::WaitKind::Until, 0, std::move(condition));
-}
-
-}  // namespace Wait
-
 // ---- scheduler ----
 
 RoutineScheduler::~RoutineScheduler() {
@@ -90,17 +139,19 @@ RoutineId RoutineScheduler::Start(Component* owner, Routine routine) {
     } else {
         index = static_cast<uint32_t>(slots_.size());
         slots_.emplace_back();
+        owners_.emplace_back();
     }
     Slot& s = slots_[index];
+    SlotOwner& o = owners_[index];
     s.root = routine.Release();
     s.leaf = s.root;
-    s.owner = owner;
+    o.owner = owner;
     s.live = true;
     s.running = false;
     s.stopRequested = false;
     s.wait = WaitKind::None;
     if (owner) {
-        s.ownerIndex = static_cast<uint32_t>(owner->routineSlots_.size());
+        o.ownerIndex = static_cast<uint32_t>(owner->routineSlots_.size());
         owner->routineSlots_.push_back(index);
     }
     ++active_;
@@ -157,19 +208,20 @@ void RoutineScheduler::Finish(uint32_t index) {
     auto root = s.root;
     s.root = nullptr;
     s.leaf = nullptr;
-    s.condition = nullptr;
+    SlotOwner& o = owners_[index];
+    o.condition = nullptr;
     s.live = false;
     s.wait = WaitKind::None;
     if (++s.generation == 0) s.generation = 1;
-    if (Component* owner = s.owner) {
+    if (Component* owner = o.owner) {
         auto& list = owner->routineSlots_;
-        uint32_t pos = s.ownerIndex;
+        uint32_t pos = o.ownerIndex;
         uint32_t last = list.back();
         list[pos] = last;
-        slots_[last].ownerIndex = pos;
+        owners_[last].ownerIndex = pos;
         list.pop_back();
     }
-    s.owner = nullptr;
+    o.owner = nullptr;
     free_.push_back(index);
     --active_;
     // Destroyed last: destructors of the routine's locals may call back into the scheduler.
@@ -180,34 +232,12 @@ void RoutineScheduler::SetLeaf(std::coroutine_handle<> leaf) {
     if (runningIndex_ < slots_.size()) slots_[runningIndex_].leaf = leaf;
 }
 
-void RoutineScheduler::Suspend(std::coroutine_handle<> leaf, WaitKind kind, double value,
-                               std::function<bool()> condition) {
-    assert(runningIndex_ < slots_.size());
-    uint32_t index = runningIndex_;
-    Slot& s = slots_[index];
-    s.leaf = leaf;
-    s.wait = kind;
-    s.waitFrame = frame_;
-    switch (kind) {
-        case WaitKind::GameTime:
-            gameTimed_.Push({gameTime_ + value, seq_++, index, s.generation});
-            break;
-        case WaitKind::RealTime:
-            realTimed_.Push({realTime_ + value, seq_++, index, s.generation});
-            break;
-        case WaitKind::Frame:
-            frameWaits_.push_back({index, s.generation});
-            break;
-        case WaitKind::While:
-        case WaitKind::Until:
-            s.condition = std::move(condition);
-            frameWaits_.push_back({index, s.generation});
-            break;
-        case WaitKind::EndOfFrame:
-            endOfFrame_.push_back({index, s.generation});
-            break;
-        case WaitKind::None:
-            break;
+void RoutineScheduler::SuspendTimed(std::coroutine_handle<> leaf, WaitKind kind, double seconds) {
+    Slot& s = Park(leaf, kind);
+    if (kind == WaitKind::GameTime) {
+        gameTimed_.Push({gameTime_ + seconds, seq_++, runningIndex_, s.generation});
+    } else {
+        realTimed_.Push({realTime_ + seconds, seq_++, runningIndex_, s.generation});
     }
 }
 
@@ -272,29 +302,45 @@ void RoutineScheduler::ResumeFrame(uint64_t frame, double gameTime, double realT
 
     frameWaitsNext_.clear();
     std::swap(frameWaits_, frameWaitsNext_);
+    // The frame waits are most of the resumes of a frame: this loop keeps their path short.
+    // Routines started by these resumes nest their own Run, which saves and restores the
+    // running routine; this loop only sets it.
+    RoutineScheduler* previous = current_;
+    const uint32_t previousIndex = runningIndex_;
+    current_ = this;
     for (const FrameEntry& e : frameWaitsNext_) {
-        if (!Valid(e.index, e.generation)) continue;
-        Slot& s = slots_[e.index];
-        if (s.waitFrame >= frame_) {
+        Slot* s = &slots_[e.index];
+        if (!s->live || s->generation != e.generation) continue;
+        if (s->waitFrame >= frame_) {
             frameWaits_.push_back(e);
             continue;
         }
-        bool resume = true;
-        if (s.wait == WaitKind::While) {
-            resume = !s.condition();
-        } else if (s.wait == WaitKind::Until) {
-            resume = s.condition();
-        } else if (s.wait != WaitKind::Frame) {
-            continue;
+        if (s->wait != WaitKind::Frame) {
+            if (s->wait != WaitKind::While && s->wait != WaitKind::Until) continue;
+            runningIndex_ = previousIndex;
+            const bool holds = (*owners_[e.index].condition)();
+            if (!Valid(e.index, e.generation)) continue;  // the condition stopped it
+            s = &slots_[e.index];                         // it may have started routines
+            if (holds == (s->wait == WaitKind::While)) {
+                frameWaits_.push_back(e);
+                continue;
+            }
+            owners_[e.index].condition = nullptr;
         }
-        if (!Valid(e.index, e.generation)) continue;  // the condition stopped it
-        if (resume) {
-            slots_[e.index].condition = nullptr;
-            Run(e.index);
-        } else {
-            frameWaits_.push_back(e);
+        runningIndex_ = e.index;
+        s->running = true;
+        s->wait = WaitKind::None;
+        s->leaf.resume();
+        // Resuming may start or stop other routines and grow slots_.
+        s = &slots_[e.index];
+        s->running = false;
+        if (s->root.done() || s->stopRequested) {
+            runningIndex_ = previousIndex;
+            Finish(e.index);
         }
     }
+    current_ = previous;
+    runningIndex_ = previousIndex;
 }
 
 void RoutineScheduler::ResumeEndOfFrame(uint64_t frame) {

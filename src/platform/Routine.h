@@ -21,8 +21,10 @@
 // routine: its frame is destroyed (locals run their destructors) and it never resumes.
 // A routine that stops itself keeps running until its next suspension.
 
+#include <cassert>
 #include <cmath>
 #include <coroutine>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <queue>
@@ -39,6 +41,11 @@ class Routine {
 public:
     struct promise_type {
         std::coroutine_handle<> continuation;
+
+        // Frames come from pools of equal-sized blocks, so the routines a scene resumes one
+        // after another lie close together in memory and starting one rarely calls malloc.
+        static void* operator new(std::size_t size);
+        static void operator delete(void* frame, std::size_t size) noexcept;
 
         Routine get_return_object() {
             return Routine{std::coroutine_handle<promise_type>::from_promise(*this)};
@@ -87,11 +94,13 @@ struct RoutineId {
 
 namespace Wait {
 
+// The awaiters are defined after the scheduler: their suspension is inline, so a wait costs
+// a few stores and no call.
 struct Seconds {
     float seconds;
     explicit Seconds(float s) : seconds(s) {}
     bool await_ready() const noexcept { return false; }
-    void await_suspend(std::coroutine_handle<> h);
+    void await_suspend(std::coroutine_handle<> h) noexcept;
     void await_resume() const noexcept {}
 };
 
@@ -99,28 +108,30 @@ struct RealSeconds {
     float seconds;
     explicit RealSeconds(float s) : seconds(s) {}
     bool await_ready() const noexcept { return false; }
-    void await_suspend(std::coroutine_handle<> h);
+    void await_suspend(std::coroutine_handle<> h) noexcept;
     void await_resume() const noexcept {}
 };
 
 struct NextFrame {
     bool await_ready() const noexcept { return false; }
-    void await_suspend(std::coroutine_handle<> h);
+    void await_suspend(std::coroutine_handle<> h) noexcept;
     void await_resume() const noexcept {}
 };
 
 struct EndOfFrame {
     bool await_ready() const noexcept { return false; }
-    void await_suspend(std::coroutine_handle<> h);
+    void await_suspend(std::coroutine_handle<> h) noexcept;
     void await_resume() const noexcept {}
 };
 
 // Suspends while `condition()` holds, testing it once per frame from the next frame on.
+// The condition stays in the awaiter, which lives in the routine's frame while it waits; the
+// scheduler only points at it.
 struct While {
     std::function<bool()> condition;
     explicit While(std::function<bool()> c) : condition(std::move(c)) {}
     bool await_ready() const noexcept { return false; }
-    void await_suspend(std::coroutine_handle<> h);
+    void await_suspend(std::coroutine_handle<> h) noexcept;
     void await_resume() const noexcept {}
 };
 
@@ -129,7 +140,7 @@ struct Until {
     std::function<bool()> condition;
     explicit Until(std::function<bool()> c) : condition(std::move(c)) {}
     bool await_ready() const noexcept { return false; }
-    void await_suspend(std::coroutine_handle<> h);
+    void await_suspend(std::coroutine_handle<> h) noexcept;
     void await_resume() const noexcept {}
 };
 
@@ -165,23 +176,41 @@ public:
     static RoutineScheduler* Current() { return current_; }
 
     enum class WaitKind : uint8_t { None, GameTime, RealTime, Frame, EndOfFrame, While, Until };
-    void Suspend(std::coroutine_handle<> leaf, WaitKind kind, double value,
-                 std::function<bool()> condition);
+    // Called by the awaiters of the running routine. `condition` (While and Until only) must
+    // outlive the wait: it lives in the awaiter, in the waiting routine's frame.
+    void SuspendTimed(std::coroutine_handle<> leaf, WaitKind kind, double seconds);
+    void SuspendFrame(std::coroutine_handle<> leaf) noexcept {
+        Slot& s = Park(leaf, WaitKind::Frame);
+        frameWaits_.push_back({runningIndex_, s.generation});
+    }
+    void SuspendEndOfFrame(std::coroutine_handle<> leaf) noexcept {
+        Slot& s = Park(leaf, WaitKind::EndOfFrame);
+        endOfFrame_.push_back({runningIndex_, s.generation});
+    }
+    void SuspendCondition(std::coroutine_handle<> leaf, WaitKind kind,
+                          const std::function<bool()>* condition) noexcept {
+        Slot& s = Park(leaf, kind);
+        owners_[runningIndex_].condition = condition;
+        frameWaits_.push_back({runningIndex_, s.generation});
+    }
     void SetLeaf(std::coroutine_handle<> leaf);
 
 private:
+    // What a resume reads, 32 bytes; the rest of a routine's state is in SlotOwner, beside.
     struct Slot {
         std::coroutine_handle<Routine::promise_type> root;
         std::coroutine_handle<> leaf;
-        Component* owner = nullptr;
+        uint64_t waitFrame = 0;
         uint32_t generation = 1;
-        uint32_t ownerIndex = 0;  // position in the owner's routine list
         bool live = false;
         bool running = false;
         bool stopRequested = false;
         WaitKind wait = WaitKind::None;
-        uint64_t waitFrame = 0;
-        std::function<bool()> condition;
+    };
+    struct SlotOwner {
+        Component* owner = nullptr;
+        uint32_t ownerIndex = 0;  // position in the owner's routine list
+        const std::function<bool()>* condition = nullptr;
     };
     struct TimedEntry {
         double due;
@@ -219,6 +248,14 @@ private:
         int64_t cursor_ = 0;
     };
 
+    Slot& Park(std::coroutine_handle<> leaf, WaitKind kind) noexcept {
+        assert(runningIndex_ < slots_.size() && "a wait was awaited outside a started routine");
+        Slot& s = slots_[runningIndex_];
+        s.leaf = leaf;
+        s.wait = kind;
+        s.waitFrame = frame_;
+        return s;
+    }
     void Run(uint32_t index);
     void Finish(uint32_t index);
     bool Valid(uint32_t index, uint32_t generation) const {
@@ -228,6 +265,7 @@ private:
     void ResumeTimed(TimerWheel& wheel, WaitKind kind, double now);
 
     std::vector<Slot> slots_;
+    std::vector<SlotOwner> owners_;  // by slot index, as slots_
     std::vector<uint32_t> free_;
     TimerWheel gameTimed_, realTimed_;
     std::vector<FrameEntry> frameWaits_, frameWaitsNext_, endOfFrame_, endOfFrameNext_;
@@ -239,5 +277,28 @@ private:
 
     static inline RoutineScheduler* current_ = nullptr;
 };
+
+namespace Wait {
+
+inline void Seconds::await_suspend(std::coroutine_handle<> h) noexcept {
+    RoutineScheduler::Current()->SuspendTimed(h, RoutineScheduler::WaitKind::GameTime, seconds);
+}
+inline void RealSeconds::await_suspend(std::coroutine_handle<> h) noexcept {
+    RoutineScheduler::Current()->SuspendTimed(h, RoutineScheduler::WaitKind::RealTime, seconds);
+}
+inline void NextFrame::await_suspend(std::coroutine_handle<> h) noexcept {
+    RoutineScheduler::Current()->SuspendFrame(h);
+}
+inline void EndOfFrame::await_suspend(std::coroutine_handle<> h) noexcept {
+    RoutineScheduler::Current()->SuspendEndOfFrame(h);
+}
+inline void While::await_suspend(std::coroutine_handle<> h) noexcept {
+    RoutineScheduler::Current()->SuspendCondition(h, RoutineScheduler::WaitKind::While, &condition);
+}
+inline void Until::await_suspend(std::coroutine_handle<> h) noexcept {
+    RoutineScheduler::Current()->SuspendCondition(h, RoutineScheduler::WaitKind::Until, &condition);
+}
+
+}  // namespace Wait
 
 }  // namespace outpost

@@ -17,6 +17,11 @@ constexpr int kMaxPhysicsStepsPerFrame = 10;
 
 // ---- Component ----
 
+uint32_t detail::NextComponentTypeId() {
+    static std::atomic<uint32_t> next{0};
+    return next.fetch_add(1, std::memory_order_relaxed);
+}
+
 Scene& Component::GetScene() const {
     return object_->GetScene();
 }
@@ -57,6 +62,12 @@ void Component::StopAllRoutines() {
 
 SceneObject::~SceneObject() = default;
 
+void SceneObject::SetTag(std::string tag) {
+    if (tag == tag_) return;
+    tag_ = std::move(tag);
+    MarkDirty();
+}
+
 int SceneObject::SiblingIndex() const {
     if (!parent_) return -1;
     auto it = std::find(parent_->children_.begin(), parent_->children_.end(), this);
@@ -80,6 +91,8 @@ void SceneObject::UpdateActiveInHierarchy(bool parentActive) {
     bool now = parentActive && activeSelf_ && !destroyed_;
     if (now == activeInHierarchy_) return;
     activeInHierarchy_ = now;
+    for (auto& c : components_)
+        c->objectActive_ = now;
     // Callbacks may add components or children: walk by index over what is there now.
     for (size_t i = 0; i < components_.size(); ++i) {
         Component* c = components_[i].get();
@@ -183,7 +196,10 @@ void SceneObject::LookAt(Vector3 worldTarget, Vector3 up) {
 Component* SceneObject::AddComponentImpl(std::unique_ptr<Component> c, bool wantsTick) {
     Component* raw = c.get();
     raw->object_ = this;
+    raw->objectActive_ = activeInHierarchy_;
     components_.push_back(std::move(c));
+    // A new listener may care about contacts the physics has so far left untested.
+    if (raw->hearsContacts_) MarkDirty();
     scene_->Register(raw, wantsTick);
     return raw;
 }
@@ -300,7 +316,7 @@ void Scene::RunTicks() {
     const size_t count = tickers_.size();
     for (size_t i = 0; i < count; ++i) {
         Component* c = tickers_[i];
-        if (c->started_ && c->enabled_ && !c->destroyed_ && c->object_->activeInHierarchy_) {
+        if (c->started_ && c->enabled_ && !c->destroyed_ && c->objectActive_) {
             c->Tick();
         }
     }

@@ -8,21 +8,28 @@
 //             is first activated if it was created inactive.
 //   OnEnable  after Wake and whenever the component becomes active and enabled again.
 //   Start     once, before the component's first tick, in the first frame it is active and
-//             enabled.
+//             enabled. Starts run at the beginning of the frame, before the physics steps,
+//             again after each physics step and once more before the ticks, so a component
+//             made during a step or a contact starts before it ticks or is stepped again.
 //   Tick      every frame while active in the hierarchy and enabled (only for classes that
 //             override it; the others cost nothing per frame).
 //   OnContactEnter / Stay / Exit  from physics steps, see Physics.h.
 //   OnFocus / OnPause / OnQuit    application events, delivered to every active component.
-//   OnDisable when deactivated or disabled; OnDestroy when destroyed.
+//   OnDisable when deactivated or disabled, and at once when destroyed (Destroy calls it
+//             during the call, so the physics and navigation worlds let go of it before the
+//             next step); OnDestroy when the destroyed component is removed, at the end of the
+//             frame.
 // Deactivating an object stops the routines of its components and their ticks; disabling a
 // component stops its ticks only; destroying stops its routines at once and removes it (and,
 // for an object, its children) at the end of the frame.
 //
-// Frame order (Scene::Frame): sample input -> fixed physics steps of 0.02 s of game time ->
-// starts and ticks -> routines resume -> navigation agents move -> render -> end-of-frame
-// routines -> destroys and scene reload.
+// Frame order (Scene::Frame): sample input -> starts -> fixed physics steps of 0.02 s of game
+// time, each followed by starts -> starts and ticks -> routines resume -> navigation agents
+// move -> render -> end-of-frame routines -> destroys and scene reload.
 
+#include <atomic>
 #include <cassert>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -39,6 +46,24 @@ class Scene;
 class SceneObject;
 class TriggerVolume;
 struct Services;
+class Component;
+
+namespace detail {
+// Dense ids of component classes, handed out as each class is first added to an object.
+uint32_t NextComponentTypeId();
+template <typename T>
+uint32_t ComponentTypeId() {
+    static const uint32_t id = NextComponentTypeId();
+    return id;
+}
+// Whether a component of class id i is a T, learnt by one dynamic_cast per pair of classes:
+// 0 not known yet, 1 yes, 2 no. Lookups then cost a load instead of a walk of the type info.
+constexpr uint32_t kComponentTypeCacheSize = 1024;
+template <typename T>
+inline std::atomic<uint8_t> componentIsA[kComponentTypeCacheSize];
+template <typename T>
+T* ComponentCast(Component* c);
+}  // namespace detail
 
 class Component : public HandleTarget {
 public:
@@ -53,6 +78,8 @@ public:
     void SetEnabled(bool enabled);
     // Active in the hierarchy and enabled.
     bool IsActiveAndEnabled() const;
+    // Whether the class overrides one of the contact hooks.
+    bool HearsContacts() const { return hearsContacts_; }
     bool IsDestroyed() const { return destroyed_; }
 
     // Routines (see Routine.h). StartRoutine on an inactive component starts nothing.
@@ -70,6 +97,13 @@ public:
     virtual void OnContactEnter(TriggerVolume& /*other*/) {}
     virtual void OnContactStay(TriggerVolume& /*other*/) {}
     virtual void OnContactExit(TriggerVolume& /*other*/) {}
+    // Whether this component cares about contacts with `other` at all. A pair of volumes of
+    // which no component on either side cares is never tested, so piles of things that only
+    // react to a few kinds of visitor cost nothing among themselves. Asked when the pair could
+    // begin; the answer may depend on `other`'s tag and name (a change of tag asks again), not
+    // on state that changes while the volumes overlap. Only classes that override one of the
+    // contact hooks are asked; the others never care.
+    virtual bool ListensForContactWith(const SceneObject& /*other*/) const { return true; }
     virtual void OnFocus(bool /*focused*/) {}
     virtual void OnPause(bool /*paused*/) {}
     virtual void OnQuit() {}
@@ -84,10 +118,18 @@ private:
     bool woken_ = false;
     bool started_ = false;
     bool wantsTick_ = false;
+    bool hearsContacts_ = false;
+    // The object's active-in-hierarchy flag, kept here so the tick loop need not visit the
+    // object.
+    bool objectActive_ = false;
     bool startQueued_ = false;
     bool enabledCalled_ = false;  // OnEnable has run without a matching OnDisable
     bool destroyed_ = false;
+    uint32_t typeId_ = UINT32_MAX;  // the class it was added as (see detail::ComponentCast)
     std::vector<uint32_t> routineSlots_;
+
+    template <typename T>
+    friend T* detail::ComponentCast(Component* c);
 };
 
 // A node of the scene graph: name, tag, activation, transform, ordered children and
@@ -100,7 +142,9 @@ public:
     const std::string& Name() const { return name_; }
     void SetName(std::string name) { name_ = std::move(name); }
     const std::string& Tag() const { return tag_; }
-    void SetTag(std::string tag) { tag_ = std::move(tag); }
+    // A new tag may change who cares about this object's contacts (see
+    // Component::ListensForContactWith), so the physics looks at its volumes again.
+    void SetTag(std::string tag);
     bool CompareTag(const std::string& tag) const { return tag_ == tag; }
 
     // Activation: own flag and the effective flag through the parents.
@@ -320,16 +364,41 @@ T* SceneObject::AddComponent(Args&&... args) {
     // Only classes that declare their own Tick join the per-frame list.
     constexpr bool wantsTick = !std::is_same_v<decltype(&T::Tick), void (Component::*)()>;
     auto c = std::make_unique<T>(std::forward<Args>(args)...);
+    constexpr bool hearsContacts =
+        !std::is_same_v<decltype(&T::OnContactEnter), void (Component::*)(TriggerVolume&)> ||
+        !std::is_same_v<decltype(&T::OnContactStay), void (Component::*)(TriggerVolume&)> ||
+        !std::is_same_v<decltype(&T::OnContactExit), void (Component::*)(TriggerVolume&)>;
     T* raw = c.get();
+    raw->typeId_ = detail::ComponentTypeId<T>();
+    raw->hearsContacts_ = hearsContacts;
     AddComponentImpl(std::move(c), wantsTick);
     return raw;
+}
+
+template <typename T>
+T* detail::ComponentCast(Component* c) {
+    if constexpr (std::is_same_v<T, Component> || std::is_same_v<T, const Component>) {
+        return c;
+    } else if constexpr (std::is_base_of_v<Component, T>) {
+        const uint32_t id = c->typeId_;
+        if (id >= kComponentTypeCacheSize) return dynamic_cast<T*>(c);
+        std::atomic<uint8_t>& known = componentIsA<std::remove_cv_t<T>>[id];
+        uint8_t answer = known.load(std::memory_order_relaxed);
+        if (answer == 0) {
+            answer = dynamic_cast<T*>(c) ? 1 : 2;
+            known.store(answer, std::memory_order_relaxed);
+        }
+        return answer == 1 ? static_cast<T*>(c) : nullptr;
+    } else {
+        return dynamic_cast<T*>(c);  // an interface that is not a component class
+    }
 }
 
 template <typename T>
 T* SceneObject::GetComponent() const {
     for (const auto& c : components_) {
         if (c->IsDestroyed()) continue;
-        if (auto* t = dynamic_cast<T*>(c.get())) return t;
+        if (auto* t = detail::ComponentCast<T>(c.get())) return t;
     }
     return nullptr;
 }
@@ -356,7 +425,7 @@ template <typename T>
 void SceneObject::GetComponents(std::vector<T*>& out) const {
     for (const auto& c : components_) {
         if (c->IsDestroyed()) continue;
-        if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
+        if (auto* t = detail::ComponentCast<T>(c.get())) out.push_back(t);
     }
 }
 
@@ -373,7 +442,7 @@ void Scene::ForEachComponent(const std::function<void(T&)>& f) const {
         if (o->IsDestroyed()) continue;
         for (const auto& c : o->Components()) {
             if (c->IsDestroyed()) continue;
-            if (auto* t = dynamic_cast<T*>(c.get())) f(*t);
+            if (auto* t = detail::ComponentCast<T>(c.get())) f(*t);
         }
     }
 }

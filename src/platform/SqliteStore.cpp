@@ -5,11 +5,14 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <condition_variable>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
 #include <map>
+#include <mutex>
 #include <set>
+#include <thread>
 
 #include "platform/KeyValueStore.h"
 
@@ -61,6 +64,75 @@ bool IsDamageCode(int code) {
     return code == SQLITE_CORRUPT || code == SQLITE_NOTADB;
 }
 
+// Copies the write-ahead log back into the database on a thread of its own, with a connection
+// of its own, so that no save pays for it: with SQLite's automatic checkpoints, every few
+// hundred writes one of them would copy the whole log and wait for the disk. A passive
+// checkpoint never holds the writers up; what it has not copied yet stays in the log, which is
+// just as safe, and closing the store copies the rest.
+class Checkpointer {
+public:
+    explicit Checkpointer(std::string path) : path_(std::move(path)) {
+        thread_ = std::thread([this] { Run(); });
+    }
+    ~Checkpointer() {
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            stop_ = true;
+        }
+        wake_.notify_one();
+        thread_.join();
+    }
+    Checkpointer(const Checkpointer&) = delete;
+    Checkpointer& operator=(const Checkpointer&) = delete;
+
+    // Called after each committed write; costs a lock and, now and then, a wake-up.
+    void Wrote() {
+        bool due;
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            due = ++writes_ >= WRITES_PER_CHECKPOINT;
+        }
+        if (due) wake_.notify_one();
+    }
+
+private:
+    // A progress record is a few pages of log; this keeps the log to a few hundred kilobytes.
+    static constexpr int WRITES_PER_CHECKPOINT = 16;
+
+    void Run() {
+        sqlite3* db = nullptr;
+        for (;;) {
+            {
+                std::unique_lock<std::mutex> lock(mutex_);
+                wake_.wait(lock, [this] { return stop_ || writes_ >= WRITES_PER_CHECKPOINT; });
+                if (stop_) break;
+                writes_ = 0;
+            }
+            if (!db) {
+                // Only ever an existing store: the game's connection made it.
+                if (sqlite3_open_v2(
+                        path_.c_str(), &db,
+                        SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_NOFOLLOW,
+                        nullptr) != SQLITE_OK) {
+                    sqlite3_close(db);
+                    db = nullptr;
+                    continue;  // the log waits for the close
+                }
+                sqlite3_busy_timeout(db, BUSY_TIMEOUT_MS);
+            }
+            sqlite3_wal_checkpoint_v2(db, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+        }
+        if (db) sqlite3_close(db);
+    }
+
+    std::string path_;
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    int writes_ = 0;
+    bool stop_ = false;
+    std::thread thread_;
+};
+
 }  // namespace
 
 // SQLite's page check answers in several lines; the message stays one.
@@ -89,8 +161,11 @@ struct SqliteStore::Impl {
     sqlite3_stmt* begin = nullptr;
     sqlite3_stmt* commit = nullptr;
     sqlite3_stmt* rollback = nullptr;
+    // Only in WAL mode; stopped before the statements and the connection go.
+    std::unique_ptr<Checkpointer> checkpointer;
 
     ~Impl() {
+        checkpointer.reset();
         for (sqlite3_stmt* s : {has, get, set, del, all, clear, begin, commit, rollback}) {
             sqlite3_finalize(s);
         }
@@ -158,6 +233,16 @@ struct SqliteStore::Impl {
                       : sqlite3_bind_int64(set, 2, number);
         if (rc != SQLITE_OK) Fail("cannot bind the value of '" + key + "'");
         if (sqlite3_step(set) != SQLITE_DONE) Fail("cannot write '" + key + "'");
+        if (checkpointer && sqlite3_get_autocommit(db)) checkpointer->Wrote();
+    }
+
+    // The journal mode now in force ("wal", or "delete" where WAL is not possible).
+    std::string JournalMode() {
+        sqlite3_stmt* stmt = Prepare("PRAGMA journal_mode");
+        FinalizeOnExit finalize(stmt);
+        if (sqlite3_step(stmt) != SQLITE_ROW) return "";
+        const unsigned char* t = sqlite3_column_text(stmt, 0);
+        return t ? reinterpret_cast<const char*>(t) : "";
     }
 
     // Refuses anything that is not a database, or a database holding anything but this
@@ -323,6 +408,11 @@ SqliteStore::SqliteStore(const std::string& path, Access access) : impl_(std::ma
     // In WAL mode NORMAL still commits atomically; only the last writes before a power cut may
     // be lost, never half a record. It spares an fsync on every save.
     s.Exec("PRAGMA synchronous = NORMAL", "cannot choose the sync mode");
+    if (s.JournalMode() == "wal") {
+        // Checkpoints happen on the checkpointer's thread instead of inside a save.
+        s.Exec("PRAGMA wal_autocheckpoint = 0", "cannot choose the checkpoints");
+        s.checkpointer = std::make_unique<Checkpointer>(path);
+    }
 
     s.has = s.Prepare("SELECT 1 FROM entries WHERE key = ?1");
     s.get = s.Prepare("SELECT value FROM entries WHERE key = ?1");
@@ -419,6 +509,7 @@ void SqliteStore::WriteAll(const std::vector<Entry>& entries, bool clearFirst) {
             s.Write(e.key, e.isInt ? nullptr : &e.text, e.intValue);
         }
         s.Run(s.commit, "cannot commit the batch");
+        if (s.checkpointer) s.checkpointer->Wrote();
     } catch (...) {
         // A failed COMMIT (busy) leaves the transaction open; any other failure too.
         if (!sqlite3_get_autocommit(s.db)) {

@@ -10,6 +10,7 @@
 #include "data/Enums.h"
 #include "data/GameSettings.h"
 #include "data/PriceManager.h"
+#include "data/ProgressAccess.h"
 #include "level/GameManager.h"
 #include "logistics/Backpack.h"
 #include "logistics/Resource.h"
@@ -26,11 +27,6 @@ namespace outpost {
 namespace {
 
 constexpr int OIL_FACTORY = static_cast<int>(BuildingType::oil_factory);
-
-Data_Progress* Progress() {
-    DataManager* dm = DataManager::instance.Get();
-    return dm ? &dm->data : nullptr;
-}
 
 void SetActive(const Ref<SceneObject>& ref, bool active) {
     if (SceneObject* o = ref.Get(); o && !o->IsDestroyed()) o->SetActive(active);

@@ -1,7 +1,10 @@
 #include "scene/LevelBuilder.h"
 
+#include <filesystem>
 #include <iostream>
+#include <vector>
 
+#include "platform/Host.h"
 #include "platform/Navigation.h"
 #include "platform/Physics.h"
 #include "scene/BuildContext.h"
@@ -56,6 +59,24 @@ void TryTemplates(Scene& scene, LevelContent& content) {
 }  // namespace
 
 std::string DefaultAssetsDir() {
+    std::vector<std::filesystem::path> places;
+    const std::string exeDir = ExecutableDirectory();
+    if (!exeDir.empty()) {
+        places.push_back(std::filesystem::path(exeDir) / "assets");
+        places.push_back(std::filesystem::path(exeDir).parent_path() / "share" / "outpost" /
+                         "assets");
+    }
+#ifdef OUTPOST_INSTALL_ASSETS
+    places.push_back(OUTPOST_INSTALL_ASSETS);
+#endif
+#ifdef OUTPOST_SOURCE_ASSETS
+    places.push_back(OUTPOST_SOURCE_ASSETS);
+#endif
+    for (const std::filesystem::path& place : places) {
+        std::error_code error;
+        if (std::filesystem::is_regular_file(place / LevelContent::LEVEL_FILE, error))
+            return place.string();
+    }
 #ifdef OUTPOST_SOURCE_ASSETS
     return OUTPOST_SOURCE_ASSETS;
 #else

@@ -25,7 +25,11 @@ namespace outpost {
 
 class ComponentBinders;
 
-// The assets of the source tree, where the game finds its content unless told otherwise.
+// Where the game finds its content unless told otherwise: the first of `assets` next to the
+// executable, `share/outpost/assets` of the install prefix the executable sits in (found from
+// the executable's place, so a moved installation still finds it, then the configured
+// prefix), and the source tree's assets, that holds a level file. When none does, the source
+// tree's path, so the message names a place.
 std::string DefaultAssetsDir();
 
 // Builds the level into `scene` (normally empty). A missing or broken level file creates

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <unordered_set>
 
 #include "ads/AdManager.h"
 #include "ads/RV_Resources.h"
@@ -11,6 +12,7 @@
 #include "data/DataManager.h"
 #include "data/GameSettings.h"
 #include "data/PriceManager.h"
+#include "data/ProgressAccess.h"
 #include "level/GameManager.h"
 #include "level/Lab.h"
 #include "level/RocketStorage.h"
@@ -68,21 +70,6 @@ template <typename T>
 T* Live(const Ref<T>& ref) {
     T* p = ref.Get();
     return p && !p->IsDestroyed() ? p : nullptr;
-}
-
-int At(const std::vector<int>& list, int i) {
-    return i >= 0 && i < static_cast<int>(list.size()) ? list[i] : 0;
-}
-
-Data_Progress* Progress() {
-    DataManager* dm = DataManager::instance.Get();
-    return dm ? &dm->data : nullptr;
-}
-
-int KindCount() {
-    const GameSettings* gs = GameSettings::instance.Get();
-    const int n = gs ? gs->RESOURCE_TYPE_COUNT : Data_Progress::RESOURCE_SLOTS;
-    return std::clamp(n, 0, Data_Progress::RESOURCE_SLOTS);
 }
 
 const std::vector<int>* DeliveredTo(int kind) {
@@ -194,8 +181,8 @@ void Autopilot::Step() {
         // The opening walk, a camera visit, the launch: nothing to steer; the finger rests.
         if (Data_Progress* p = Progress()) {
             int total = 0;
-            for (int k = 0; k < KindCount(); ++k)
-                total += At(p->resources, k);
+            for (int k = 0; k < ResourceTypeCount(); ++k)
+                total += ListEntry(p->resources, k);
             lastCarried_ = total;
         }
         Lift();
@@ -238,8 +225,8 @@ bool Autopilot::Playable() const {
 void Autopilot::Count() {
     const Data_Progress* p = Progress();
     int total = 0;
-    for (int k = 0; k < KindCount(); ++k)
-        total += At(p->resources, k);
+    for (int k = 0; k < ResourceTypeCount(); ++k)
+        total += ListEntry(p->resources, k);
     // Items leave the backpack only through hand-overs, and enter it only by pick-ups.
     if (total < lastCarried_) delivered_ += lastCarried_ - total;
     if (total > lastCarried_) pickedUp_ += total - lastCarried_;
@@ -249,11 +236,11 @@ void Autopilot::Count() {
 void Autopilot::CountDepot() {
     const Data_Progress* p = Progress();
     if (!p) return;
-    const int videos = At(p->buildingsData2, DEPOT);
+    const int videos = ListEntry(p->buildingsData2, DEPOT);
     int pile = 0;
     if (DEPOT < static_cast<int>(p->buildingResources.size())) {
-        for (int k = 0; k < KindCount(); ++k)
-            pile += std::max(At(p->buildingResources[DEPOT].resources, k), 0);
+        for (int k = 0; k < ResourceTypeCount(); ++k)
+            pile += std::max(ListEntry(p->buildingResources[DEPOT].resources, k), 0);
     }
     if (p->level != depotPlanet_) {
         // A new planet starts the depot's entries afresh.
@@ -294,18 +281,20 @@ void Autopilot::TrackProgress() {
     for (Building* site : Sites()) {
         const std::vector<int>* delivered = DeliveredTo(static_cast<int>(site->buildingType));
         if (!delivered) continue;
-        for (int k = 0; k < KindCount(); ++k)
-            score += std::min(At(*delivered, k), std::max(At(site->NEED_RESOURCES, k), 0));
+        for (int k = 0; k < ResourceTypeCount(); ++k)
+            score +=
+                std::min(ListEntry(*delivered, k), std::max(ListEntry(site->NEED_RESOURCES, k), 0));
     }
     if (RocketStorage* rocket = OpenRocket()) {
         if (const std::vector<int>* delivered = DeliveredTo(ROCKET_STORAGE)) {
-            for (int k = 0; k < KindCount(); ++k)
-                score += std::min(At(*delivered, k), std::max(At(rocket->NEED_RESOURCES, k), 0));
+            for (int k = 0; k < ResourceTypeCount(); ++k)
+                score += std::min(ListEntry(*delivered, k),
+                                  std::max(ListEntry(rocket->NEED_RESOURCES, k), 0));
         }
     }
     if (const std::vector<int>* delivered = DeliveredTo(LAB)) {
-        for (int k = 0; k < KindCount(); ++k)
-            score += At(*delivered, k);
+        for (int k = 0; k < ResourceTypeCount(); ++k)
+            score += ListEntry(*delivered, k);
     }
     if (score > lastProgressScore_) {
         if (lastProgressScore_ >= 0) lastProgressTime_ = Now();
@@ -317,11 +306,11 @@ Autopilot::Carry Autopilot::LookAtBackpack() const {
     Carry c;
     const Data_Progress* p = Progress();
     const Backpack* backpack = Backpack::instance.Get();
-    const int kinds = KindCount();
+    const int kinds = ResourceTypeCount();
     c.carried.assign(kinds, 0);
     if (!p || !backpack) return c;
     for (int k = 0; k < kinds; ++k) {
-        c.carried[k] = std::max(At(p->resources, k), 0);
+        c.carried[k] = std::max(ListEntry(p->resources, k), 0);
         c.total += c.carried[k];
     }
     c.room = Capacity(*p) - backpack->RESOURCE_COUNT;
@@ -361,7 +350,7 @@ bool Autopilot::SiteOpen(const Building& site) const {
 Building* Autopilot::FoodFirst() const {
     GameManager* gm = GameManager::instance.Get();
     const Data_Progress* p = Progress();
-    if (!gm || !p || At(p->buildings, static_cast<int>(BuildingType::greenhouse)) > 0)
+    if (!gm || !p || ListEntry(p->buildings, static_cast<int>(BuildingType::greenhouse)) > 0)
         return nullptr;
     const bool working = std::any_of(gm->HumanList.begin(), gm->HumanList.end(),
                                      [](const Ref<Human>& h) { return Live(h) != nullptr; });
@@ -387,12 +376,13 @@ Building* Autopilot::FoodFirst() const {
 }
 
 std::vector<int> Autopilot::SiteNeed(const Building& site) const {
-    const int kinds = KindCount();
+    const int kinds = ResourceTypeCount();
     std::vector<int> need(kinds, 0);
     const std::vector<int>* delivered = DeliveredTo(static_cast<int>(site.buildingType));
     if (!delivered) return need;
     for (int k = 0; k < kinds; ++k)
-        need[k] = At(site.NEED_RESOURCES, k) - At(*delivered, k) - At(site.resourcesDelta, k);
+        need[k] = ListEntry(site.NEED_RESOURCES, k) - ListEntry(*delivered, k) -
+                  ListEntry(site.resourcesDelta, k);
     return need;
 }
 
@@ -406,30 +396,32 @@ RocketStorage* Autopilot::OpenRocket() const {
 }
 
 std::vector<int> Autopilot::RocketNeed(const RocketStorage& rocket) const {
-    const int kinds = KindCount();
+    const int kinds = ResourceTypeCount();
     std::vector<int> need(kinds, 0);
     const std::vector<int>* delivered = DeliveredTo(ROCKET_STORAGE);
     if (!delivered) return need;
     for (int k = 0; k < kinds; ++k)
-        need[k] = At(rocket.NEED_RESOURCES, k) - At(*delivered, k) - At(rocket.resourcesDelta, k);
+        need[k] = ListEntry(rocket.NEED_RESOURCES, k) - ListEntry(*delivered, k) -
+                  ListEntry(rocket.resourcesDelta, k);
     return need;
 }
 
 std::vector<int> Autopilot::FactoryRoom(const Factory& factory) const {
-    const int kinds = KindCount();
+    const int kinds = ResourceTypeCount();
     std::vector<int> room(kinds, 0);
     const std::vector<int>* units = factory.HopperUnits();
     if (!units) return room;
     const int p = factory.factory_produses_items_per_resource;
     for (int k = 0; k < kinds; ++k)
-        room[k] = p * At(factory.NEED_RESOURCES, k) - At(*units, k) - At(factory.resourcesDelta, k);
+        room[k] = p * ListEntry(factory.NEED_RESOURCES, k) - ListEntry(*units, k) -
+                  ListEntry(factory.resourcesDelta, k);
     return room;
 }
 
 bool Autopilot::OutputWanted(const Factory& factory, const std::vector<int>& demand,
                              const Carry& carry) const {
     const int out = static_cast<int>(factory.resourceType);
-    int stock = At(carry.carried, out);
+    int stock = ListEntry(carry.carried, out);
     GameManager* gm = GameManager::instance.Get();
     if (gm) {
         for (const Ref<Factory>& f : gm->Factories) {
@@ -438,7 +430,7 @@ bool Autopilot::OutputWanted(const Factory& factory, const std::vector<int>& dem
                 stock += static_cast<int>(other->Storage.size());
         }
     }
-    return At(demand, out) > stock;
+    return ListEntry(demand, out) > stock;
 }
 
 SceneObject* Autopilot::LabPlace() const {
@@ -451,20 +443,20 @@ SceneObject* Autopilot::LabPlace() const {
 }
 
 std::vector<int> Autopilot::LabNeed() const {
-    const int kinds = KindCount();
+    const int kinds = ResourceTypeCount();
     std::vector<int> need(kinds, 0);
     GameManager* gm = GameManager::instance.Get();
     const Data_Progress* p = Progress();
     if (!gm || !p || !LabPlace()) return need;
     // The lab's own open check: the next research exists and belongs to this planet or one
     // before it.
-    const int c = At(p->buildings, LAB);
+    const int c = ListEntry(p->buildings, LAB);
     if (c < 0 || c >= static_cast<int>(gm->labLevels.size()) || p->level < gm->labLevels[c])
         return need;
     const std::vector<int> cost = PriceManager::GetNeedLabResources(c);
     const std::vector<int>* delivered = DeliveredTo(LAB);
     for (int k = 0; k < kinds; ++k)
-        need[k] = At(cost, k) - (delivered ? At(*delivered, k) : 0);
+        need[k] = ListEntry(cost, k) - (delivered ? ListEntry(*delivered, k) : 0);
     return need;
 }
 
@@ -481,11 +473,11 @@ int Autopilot::FoodWanted(const Human& worker) const {
 }
 
 std::vector<int> Autopilot::Demand(const Carry& carry) const {
-    const int kinds = KindCount();
+    const int kinds = ResourceTypeCount();
     std::vector<int> demand(kinds, 0);
     auto add = [&](const std::vector<int>& need) {
         for (int k = 0; k < kinds; ++k)
-            demand[k] += std::max(At(need, k), 0);
+            demand[k] += std::max(ListEntry(need, k), 0);
     };
     // While workers wait for a greenhouse, building it is all that is wanted.
     const Building* focus = FoodFirst();
@@ -510,7 +502,7 @@ std::vector<int> Autopilot::Demand(const Carry& carry) const {
             const int p = std::max(factory->factory_produses_items_per_resource, 1);
             std::vector<int> room = FactoryRoom(*factory);
             for (int k = 0; k < kinds; ++k)
-                demand[k] += std::max((At(room, k) + p - 1) / p, 0);
+                demand[k] += std::max((ListEntry(room, k) + p - 1) / p, 0);
         }
     }
     return demand;
@@ -520,9 +512,11 @@ void Autopilot::PickableItems(std::vector<Resource*>& out) const {
     out.clear();
     GameManager* gm = GameManager::instance.Get();
     if (!gm) return;
+    // Hundreds of items late in the game: a set keeps the de-duplication linear.
+    std::unordered_set<const Resource*> seen;
+    seen.reserve(looseItems_.size() + 64);
     auto add = [&](Resource* r) {
-        if (r && Pickable(*r) && std::find(out.begin(), out.end(), r) == out.end())
-            out.push_back(r);
+        if (r && Pickable(*r) && seen.insert(r).second) out.push_back(r);
     };
     // The places a person looks first: the start pile and the storage slots.
     if (SceneObject* pile = Live(gm->StartResources)) {
@@ -554,7 +548,10 @@ void Autopilot::Plan() {
     }
     const double now = Now();
     givenUp_.erase(std::remove_if(givenUp_.begin(), givenUp_.end(),
-                                  [now](const GivenUp& g) { return g.until <= now; }),
+                                  [now](const GivenUp& g) {
+                                      return g.until <= now ||
+                                             !HandleTable::Global().Resolve(g.target);
+                                  }),
                    givenUp_.end());
 
     const Carry carry = LookAtBackpack();
@@ -594,7 +591,7 @@ bool Autopilot::TaskStillWanted(const Carry& carry) const {
         }
         case TaskKind::Feed: {
             const Human* worker = Live(task_.worker);
-            return worker && FoodWanted(*worker) > 0 && At(carry.carried, FOOD) > 0;
+            return worker && FoodWanted(*worker) > 0 && ListEntry(carry.carried, FOOD) > 0;
         }
         case TaskKind::Lab:
             return AnyOverlap(carry.carried, LabNeed());
@@ -613,16 +610,16 @@ Autopilot::Task Autopilot::Choose(const Carry& carry) {
     const std::vector<int> demand = Demand(carry);
     // Nearest first; the current target is favoured a little so two near-equal choices do not
     // take turns.
-    auto score = [&](const void* target, Vector3 where) {
+    auto score = [&](HandleId target, Vector3 where) {
         float d = Flat(at, where);
-        if (target == task_.target) d -= KEEP_TARGET_BONUS;
+        if (target == task_.target.Id()) d -= KEEP_TARGET_BONUS;
         return d;
     };
     Task best;
     float bestScore = std::numeric_limits<float>::max();
     auto consider = [&](Task t, Vector3 where, float bonus = 0) {
-        if (IsGivenUp(t.target)) return;
-        const float s = score(t.target, where) - bonus;
+        if (IsGivenUp(t.target.Id())) return;
+        const float s = score(t.target.Id(), where) - bonus;
         if (s < bestScore) {
             bestScore = s;
             best = std::move(t);
@@ -648,13 +645,13 @@ Autopilot::Task Autopilot::Choose(const Carry& carry) {
         std::vector<Resource*> items;
         PickableItems(items);
         const Data_Progress* p = Progress();
-        const int tomatoes = p ? At(p->resources, FOOD) : 0;
+        const int tomatoes = p ? ListEntry(p->resources, FOOD) : 0;
         for (Resource* item : items) {
             const int kind = static_cast<int>(item->resourceType);
             const bool food = kind == FOOD;
             const bool room =
                 carry.room > 0 || (food && tomatoes % Backpack::TOMATOES_PER_BOX != 0);
-            if (!room || At(carry.carried, kind) >= At(demand, kind)) continue;
+            if (!room || ListEntry(carry.carried, kind) >= ListEntry(demand, kind)) continue;
             Task t;
             t.kind = TaskKind::PickUp;
             t.item = item;
@@ -672,7 +669,7 @@ Autopilot::Task Autopilot::Choose(const Carry& carry) {
 
     GameManager* gm = GameManager::instance.Get();
     // 2. Hungry workers, with tomatoes in the backpack: a worker that sits makes nothing.
-    if (At(carry.carried, FOOD) > 0 && gm) {
+    if (ListEntry(carry.carried, FOOD) > 0 && gm) {
         for (const Ref<Human>& h : gm->HumanList) {
             Human* worker = Live(h);
             if (!worker || FoodWanted(*worker) <= 0) continue;
@@ -684,8 +681,9 @@ Autopilot::Task Autopilot::Choose(const Carry& carry) {
             // The hungriest first: a unit of health counts as a long walk.
             const HP_Bar* bar = worker->hp_Bar.Get();
             const float health = bar ? bar->Value() : 0;
-            if (IsGivenUp(t.target)) continue;
-            const float s = score(t.target, worker->Object().Position()) + HUNGER_WEIGHT * health;
+            if (IsGivenUp(t.target.Id())) continue;
+            const float s =
+                score(t.target.Id(), worker->Object().Position()) + HUNGER_WEIGHT * health;
             if (s < bestScore) {
                 bestScore = s;
                 best = std::move(t);
@@ -761,10 +759,10 @@ Autopilot::Task Autopilot::Choose(const Carry& carry) {
             SceneObject* slots = Live(factory->StorageTransform);
             if (!slots || slots->ChildCount() == 0) continue;
             const int out = static_cast<int>(factory->resourceType);
-            if (At(demand, out) <= At(carry.carried, out)) continue;
+            if (ListEntry(demand, out) <= ListEntry(carry.carried, out)) continue;
             if (factory->resourceType != ResourceType::oil && !factory->ItemHasBeenTaken()) {
                 const std::vector<int>* units = factory->HopperUnits();
-                if (!units || At(*units, 0) <= 0) continue;
+                if (!units || ListEntry(*units, 0) <= 0) continue;
             }
             Task t;
             t.kind = TaskKind::Wait;
@@ -778,7 +776,7 @@ Autopilot::Task Autopilot::Choose(const Carry& carry) {
 }
 
 void Autopilot::SetTask(Task task) {
-    const bool same = task.kind == task_.kind && task.target == task_.target;
+    const bool same = task.kind == task_.kind && task.target.Id() == task_.target.Id();
     if (!same) {
         task.since = Now();
         standing_ = false;
@@ -832,14 +830,14 @@ void Autopilot::SetTask(Task task) {
 }
 
 void Autopilot::GiveUp(const char* why) {
-    if (task_.target) givenUp_.push_back({task_.target, Now() + GIVE_UP_SECONDS});
+    if (task_.target) givenUp_.push_back({task_.target.Id(), Now() + GIVE_UP_SECONDS});
     lastGiveUp_ = task_.name + " (" + why + ")";
     task_ = Task{};
     standing_ = false;
     detours_ = detourLeft_ = 0;
 }
 
-bool Autopilot::IsGivenUp(const void* target) const {
+bool Autopilot::IsGivenUp(HandleId target) const {
     return std::any_of(givenUp_.begin(), givenUp_.end(),
                        [target](const GivenUp& g) { return g.target == target; });
 }
@@ -984,7 +982,7 @@ void Autopilot::Walk() {
         }
         stuckFrom_ = at;
     }
-    if (frame_ % REPLAN_FRAMES == 0 || aimedTarget_ != task_.target) Aim();
+    if (frame_ % REPLAN_FRAMES == 0 || aimedTarget_ != task_.target.Id()) Aim();
     const float distance = Flat(at, goal.stand);
     const Vector3 heading = straight_ ? OnGround(goal.stand - at) : heading_;
     float deflection = 1;
@@ -994,7 +992,7 @@ void Autopilot::Walk() {
 }
 
 void Autopilot::Aim() {
-    aimedTarget_ = task_.target;
+    aimedTarget_ = task_.target.Id();
     const Navigation& nav = scene_.Nav();
     const Vector3 at = OnGround(AvatarPosition());
     const Vector3 stand = task_.goal.stand;

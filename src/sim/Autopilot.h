@@ -114,15 +114,16 @@ private:
         Ref<Factory> factory;
         Ref<Human> worker;
         Ref<RocketStorage> rocket;
-        // Who it is about, for the give-up list and the log.
-        const void* target = nullptr;
+        // Who it is about, for the give-up list and the log. Held weakly: an item destroyed
+        // on arrival leaves its slot to the next one, which must not inherit its give-up.
+        Ref<HandleTarget> target;
         std::string name;
         Goal goal;
         double since = 0;
     };
 
     struct GivenUp {
-        const void* target;
+        HandleId target;
         double until;
     };
 
@@ -147,7 +148,7 @@ private:
     bool TaskStillWanted(const Carry& carry) const;
     void SetTask(Task task);
     void GiveUp(const char* why);
-    bool IsGivenUp(const void* target) const;
+    bool IsGivenUp(HandleId target) const;
 
     // Demand per resource kind: what the open receivers still take.
     std::vector<int> Demand(const Carry& carry) const;
@@ -208,7 +209,7 @@ private:
     // Walking.
     Vector3 heading_;
     bool straight_ = true;
-    const void* aimedTarget_ = nullptr;
+    HandleId aimedTarget_;
     Vector3 stuckFrom_;
     int stuckFrame_ = 0;
     int detours_ = 0;

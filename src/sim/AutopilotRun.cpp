@@ -5,14 +5,15 @@
 #include <memory>
 #include <ostream>
 #include <sstream>
+#include <string>
 
 #include "data/DataManager.h"
 #include "data/PriceManager.h"
 #include "level/GameManager.h"
 #include "platform/KeyValueStore.h"
 #include "scene/LevelBuilder.h"
+#include "session/GameSession.h"
 #include "sim/Autopilot.h"
-#include "sim/GameSession.h"
 #include "sim/HeadlessRun.h"
 #include "workforce/HP_Bar.h"
 #include "workforce/Human.h"
@@ -81,6 +82,12 @@ int RunAutopilot(const AutopilotOptions& options, std::ostream& out, std::ostrea
             << "\n";
         return kExitBadInput;
     }
+    if (!(options.stopAfterGameMinutes >= 0) ||
+        options.stopAfterGameMinutes > AUTOPILOT_MAX_MINUTES) {
+        err << "outpost: --stop-after-game-minutes must be above 0 and at most "
+            << AUTOPILOT_MAX_MINUTES << "\n";
+        return kExitBadInput;
+    }
 
     SessionOptions session;
     session.dataDir = options.dataDir;
@@ -89,6 +96,10 @@ int RunAutopilot(const AutopilotOptions& options, std::ostream& out, std::ostrea
     session.cohortLabel = options.cohortLabel;
     session.ads = options.ads;
     session.simulatedClock = true;
+    // The first load decides whether the run goes on; later loads (a new planet) only report.
+    // Declared before the session, whose scene builder refers to them, so they outlive it.
+    bool firstLoad = true;
+    bool built = false;
     std::unique_ptr<GameSession> game;
     try {
         game = std::make_unique<GameSession>(session);
@@ -97,8 +108,6 @@ int RunAutopilot(const AutopilotOptions& options, std::ostream& out, std::ostrea
         return 1;
     }
 
-    bool firstLoad = true;
-    bool built = false;
     game->Start(LevelSceneBuilder(session.assetsDir, [&](const BuildReport& report) {
         if (firstLoad) built = report.Built();
         firstLoad = false;
@@ -112,7 +121,7 @@ int RunAutopilot(const AutopilotOptions& options, std::ostream& out, std::ostrea
     pilot.watchVideos = options.watchVideos;
 
     out << "autopilot: cohort " << options.cohortLabel << ", seed " << options.seed
-        << ", starting on " << PlanetText() << "\n";
+        << ", starting on " << PlanetText() << std::endl;
 
     const Clock::time_point wallStart = Clock::now();
     Clock::time_point planetWall = wallStart;
@@ -126,6 +135,11 @@ int RunAutopilot(const AutopilotOptions& options, std::ostream& out, std::ostrea
     int done = 0;
     uint64_t loads = scene.LoadCount();
     const double patience = options.maxGameMinutes * 60;
+    const double stopAt = options.stopAfterGameMinutes > 0
+                              ? scene.GetTime().time + options.stopAfterGameMinutes * 60
+                              : -1;
+    // Why the run ended before its planets were done ("" when they were).
+    std::string stopped;
 
     auto line = [&](std::ostream& o, double gameSeconds, double wall) {
         o << std::fixed << std::setprecision(1) << gameSeconds << " s of game time, "
@@ -151,7 +165,7 @@ int RunAutopilot(const AutopilotOptions& options, std::ostream& out, std::ostrea
                     out << ", " << pilot.VideosWatched() - planetVideos << " videos watched, "
                         << pilot.DepotItemsGranted() - planetGranted << " items from the depot";
                 }
-                out << "\n";
+                out << std::endl;
                 hunger.working += planetHunger.working;
                 hunger.sitting += planetHunger.sitting;
                 planetHunger = HungerTally{};
@@ -171,12 +185,27 @@ int RunAutopilot(const AutopilotOptions& options, std::ostream& out, std::ostrea
                 << "); stopping after " << done << " of " << options.planets << " planets\n";
             return AUTOPILOT_EXIT_STUCK;
         }
+        if (options.stopRequested && options.stopRequested()) {
+            stopped = "interrupted";
+            break;
+        }
+        if (stopAt >= 0 && scene.GetTime().time >= stopAt) {
+            std::ostringstream why;
+            why << "stopped after " << options.stopAfterGameMinutes << " minutes of game time";
+            stopped = why.str();
+            break;
+        }
     }
     game->Quit();
+    // A run stopped mid-planet counts that planet's part too.
+    hunger.working += planetHunger.working;
+    hunger.sitting += planetHunger.sitting;
 
     const double wall = Seconds(Clock::now() - wallStart);
     const double played = scene.GetTime().time;
-    out << "autopilot: " << done << (done == 1 ? " planet" : " planets") << " in ";
+    out << "autopilot: ";
+    if (!stopped.empty()) out << stopped << " on " << PlanetText() << ", ";
+    out << done << (done == 1 ? " planet" : " planets") << " in ";
     line(out, played, wall);
     out << " (" << std::setprecision(0) << (wall > 0 ? played / wall : 0) << "x), "
         << pilot.ItemsDelivered() << " items delivered, " << hunger;
@@ -184,8 +213,8 @@ int RunAutopilot(const AutopilotOptions& options, std::ostream& out, std::ostrea
         out << ", " << pilot.VideosWatched() << " videos watched, " << pilot.DepotItemsGranted()
             << " items from the depot (" << pilot.DepotItemsCollected() << " collected)";
     }
-    out << "; now on " << PlanetText() << "\n";
-    return 0;
+    out << "; now on " << PlanetText() << std::endl;
+    return stopped == "interrupted" ? AUTOPILOT_EXIT_INTERRUPTED : 0;
 }
 
 }  // namespace outpost

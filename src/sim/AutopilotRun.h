@@ -7,10 +7,11 @@
 // summary; then it quits as a player closing the game would, so the game saves.
 
 #include <cstdint>
+#include <functional>
 #include <iosfwd>
 #include <string>
 
-#include "sim/GameSession.h"
+#include "session/GameSession.h"
 
 namespace outpost {
 
@@ -22,6 +23,10 @@ struct AutopilotOptions {
     uint64_t seed = 1;
     // Give up when this many minutes of game time bring no progress.
     double maxGameMinutes = 60;
+    // > 0: stop after this many minutes of game time, wherever the game is, and sum up.
+    double stopAfterGameMinutes = 0;
+    // Asked once a frame; true ends the run as a player closing the game would (Ctrl-C).
+    std::function<bool()> stopRequested;
     std::string assetsDir;
     // Directory of the save store and the events file; empty: the user's data directory.
     std::string dataDir;
@@ -32,8 +37,11 @@ struct AutopilotOptions {
 };
 
 // Exit codes beyond 0: 1 the save store cannot be used, 2 bad options or level content
-// (checked before anything is saved), 3 the game stopped getting anywhere.
+// (checked before anything is saved), 3 the game stopped getting anywhere, 130 stopped by
+// `stopRequested` (the shell's code for Ctrl-C). Every line is flushed as it is written, so a
+// pipe sees each planet when it is done.
 inline constexpr int AUTOPILOT_EXIT_STUCK = 3;
+inline constexpr int AUTOPILOT_EXIT_INTERRUPTED = 130;
 inline constexpr int AUTOPILOT_MAX_PLANETS = 1000;
 inline constexpr double AUTOPILOT_MAX_MINUTES = 7 * 24 * 60.0;
 

@@ -10,7 +10,7 @@
 #include "data/PriceManager.h"
 #include "platform/KeyValueStore.h"
 #include "scene/LevelBuilder.h"
-#include "sim/GameSession.h"
+#include "session/GameSession.h"
 #include "sim/TouchScript.h"
 
 namespace outpost {

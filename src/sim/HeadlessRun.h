@@ -9,7 +9,7 @@
 #include <iosfwd>
 #include <string>
 
-#include "sim/GameSession.h"
+#include "session/GameSession.h"
 
 namespace outpost {
 

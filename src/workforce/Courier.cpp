@@ -4,6 +4,7 @@
 
 #include "data/DataManager.h"
 #include "data/GameSettings.h"
+#include "data/ProgressAccess.h"
 #include "level/GameManager.h"
 #include "logistics/Resource.h"
 #include "platform/Animator.h"
@@ -23,14 +24,9 @@ constexpr auto GREENHOUSE = static_cast<size_t>(BuildingType::greenhouse);
 constexpr auto RUN_PANELS = static_cast<size_t>(BuildingType::runPanels);
 constexpr int ROUTE_POINTS = 5;
 
-Data_Progress* Progress() {
-    DataManager* dm = DataManager::instance.Get();
-    return dm ? &dm->data : nullptr;
-}
-
 int Level(size_t kind) {
     const Data_Progress* data = Progress();
-    return data && kind < data->buildings.size() ? data->buildings[kind] : 0;
+    return data ? ListEntry(data->buildings, static_cast<int>(kind)) : 0;
 }
 
 bool GameEnded() {
@@ -307,6 +303,10 @@ void Courier::OnContactStay(TriggerVolume& other) {
 
 void Courier::OnContactExit(TriggerVolume& other) {
     if (other.Object().CompareTag("gh")) isInGreenhouse = false;
+}
+
+bool Courier::ListensForContactWith(const SceneObject& other) const {
+    return other.CompareTag("gh");
 }
 
 // ---- leaving ----

@@ -65,6 +65,8 @@ public:
     void Tick() override;
     void OnContactStay(TriggerVolume& other) override;
     void OnContactExit(TriggerVolume& other) override;
+    // Only the greenhouse matters to a courier; covers every tag the contact hooks react to.
+    bool ListensForContactWith(const SceneObject& other) const override;
 
     // The set-up, once: joins the level's courier list, reads its route, shows its load and
     // starts the main routine.

@@ -5,6 +5,7 @@
 #include "data/DataManager.h"
 #include "data/Enums.h"
 #include "data/GameSettings.h"
+#include "data/ProgressAccess.h"
 #include "level/GameManager.h"
 #include "logistics/Resource.h"
 #include "platform/Random.h"
@@ -15,11 +16,6 @@ namespace outpost {
 namespace {
 
 constexpr auto GREENHOUSE = static_cast<size_t>(BuildingType::greenhouse);
-
-Data_Progress* Progress() {
-    DataManager* dm = DataManager::instance.Get();
-    return dm ? &dm->data : nullptr;
-}
 
 }  // namespace
 

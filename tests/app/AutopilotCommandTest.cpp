@@ -3,6 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <stdio.h>
+#include <sys/wait.h>
+
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -11,6 +15,7 @@
 
 #include "RunBinary.h"
 #include "TempDir.h"
+#include "platform/KeyValueStore.h"
 #include "scene/LevelBuilder.h"
 
 namespace outpost::testing {
@@ -61,6 +66,45 @@ TEST_F(AutopilotCommand, AGameThatGetsNowhereStopsWithItsOwnExitCode) {
     EXPECT_EQ(r.exitCode, 3) << r.out;
     EXPECT_NE(r.out.find("no progress for"), std::string::npos) << r.out;
     EXPECT_NE(r.out.find("planet 1"), std::string::npos) << r.out;
+}
+
+TEST_F(AutopilotCommand, StopsMidPlanetAfterTheGivenGameMinutesAndSaves) {
+    RunResult r = Run("--headless --autopilot --stop-after-game-minutes 0.1");
+    EXPECT_EQ(r.exitCode, 0) << r.out;
+    EXPECT_NE(r.out.find("autopilot: stopped after 0.1 minutes of game time on planet 1"),
+              std::string::npos)
+        << r.out;
+    EXPECT_NE(r.out.find("0 planets in 6.0 s of game time"), std::string::npos) << r.out;
+    EXPECT_TRUE(SqliteStore((dir.Path() / "save.db").string()).HasKey("sv3"));
+}
+
+// Ctrl-C once the run has said it started (its first line reaches the pipe at once): the game
+// saves and the summary is printed before it exits with the shell's code for an interrupt.
+TEST_F(AutopilotCommand, CtrlCSavesAndSumsUp) {
+    const std::string cmd = "echo $$; exec '" + std::string(OUTPOST_BINARY) + "' --data-dir '" +
+                            dir.Path().string() + "' --headless --autopilot --planets 1000 2>&1";
+    // popen's shell prints its own pid, then becomes the game.
+    FILE* pipe = popen(cmd.c_str(), "r");
+    ASSERT_NE(pipe, nullptr);
+    char line[4096];
+    ASSERT_NE(fgets(line, sizeof line, pipe), nullptr);
+    const pid_t pid = static_cast<pid_t>(std::stol(line));
+    std::string out;
+    while (fgets(line, sizeof line, pipe)) {
+        out += line;
+        if (out.find("autopilot: cohort CONTROL") != std::string::npos) break;
+    }
+    ASSERT_NE(out.find("starting on planet 1"), std::string::npos) << out;
+    ASSERT_EQ(kill(pid, SIGINT), 0);
+    while (fgets(line, sizeof line, pipe))
+        out += line;
+    const int status = pclose(pipe);
+    ASSERT_TRUE(WIFEXITED(status)) << out;
+    EXPECT_EQ(WEXITSTATUS(status), 130) << out;
+    EXPECT_NE(out.find("autopilot: interrupted on planet 1 (Cindervale), 0 planets in"),
+              std::string::npos)
+        << out;
+    EXPECT_TRUE(SqliteStore((dir.Path() / "save.db").string()).HasKey("sv3"));
 }
 
 TEST_F(AutopilotCommand, EachPlanetAndTheSummarySayHowLongWorkersSatHungry) {

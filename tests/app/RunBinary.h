@@ -14,9 +14,9 @@ struct RunResult {
     std::string out;  // standard output and standard error together
 };
 
-// `args` is appended to the executable's path as given (quote it yourself).
-inline RunResult RunOutpost(const std::string& args) {
-    std::string cmd = std::string("'") + OUTPOST_BINARY + "' " + args + " 2>&1";
+// Runs `binary` with `args` appended as given (quote them yourself).
+inline RunResult RunBinary(const std::string& binary, const std::string& args) {
+    std::string cmd = "'" + binary + "' " + args + " 2>&1";
     RunResult r;
     FILE* pipe = popen(cmd.c_str(), "r");
     if (!pipe) return r;
@@ -27,6 +27,11 @@ inline RunResult RunOutpost(const std::string& args) {
     int status = pclose(pipe);
     r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     return r;
+}
+
+// `args` is appended to the executable's path as given (quote it yourself).
+inline RunResult RunOutpost(const std::string& args) {
+    return RunBinary(OUTPOST_BINARY, args);
 }
 
 }  // namespace outpost::testing

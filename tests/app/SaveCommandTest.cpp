@@ -13,6 +13,7 @@
 #include "data/Data_Settings.h"
 #include "platform/Json.h"
 #include "platform/KeyValueStore.h"
+#include "platform/StoreLock.h"
 
 namespace outpost::testing {
 namespace {
@@ -304,6 +305,35 @@ TEST_F(SaveCommandTest, UnwritableExportFileIsAFailure) {
     RunResult r = Save("export '" + (dir / "no-such-dir" / "backup.json").string() + "'");
     EXPECT_EQ(r.exitCode, 1) << r.out;
     EXPECT_NE(r.out.find("backup.json"), std::string::npos) << r.out;
+}
+
+// This test process plays the running game: while it holds the store, nothing else may write
+// to it, or the game's save on quit would bring back what was wiped.
+TEST_F(SaveCommandTest, AStoreInUseIsRefusedNamingItsUserAndKeptAsItWas) {
+    Write(File("backup.json"), "{}");
+    const Entries before = Contents();
+    const std::string holder = "in use by pid " + std::to_string(::getpid());
+    {
+        StoreLock lock(DbPath());
+        const std::string cases[] = {
+            "save reset",
+            "save reset --all",
+            "save import --allow-empty '" + File("backup.json") + "'",
+            "--headless --seconds 0",
+        };
+        for (const std::string& args : cases) {
+            RunResult r = RunOutpost("--data-dir '" + dir.string() + "' " + args);
+            EXPECT_EQ(r.exitCode, 1) << args << "\n" << r.out;
+            EXPECT_NE(r.out.find(holder), std::string::npos) << args << "\n" << r.out;
+            EXPECT_NE(r.out.find("outpost_tests"), std::string::npos) << args << "\n" << r.out;
+        }
+        EXPECT_TRUE(Same(Contents(), before));
+        // Reading it is harmless.
+        EXPECT_EQ(Save("export").exitCode, 0);
+    }
+    RunResult r = Save("reset");
+    EXPECT_EQ(r.exitCode, 0) << r.out;
+    EXPECT_FALSE(SqliteStore(DbPath()).HasKey("sv3"));
 }
 
 }  // namespace

@@ -154,6 +154,11 @@ struct DestinationCase {
     bool toSlot;  // to the slot being built, else to its anchor
 };
 
+// The case's name, where a failure is reported.
+void PrintTo(const DestinationCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class Destination : public BuildingTest, public ::testing::WithParamInterface<DestinationCase> {};
 
 TEST_P(Destination, ItemsFlyToTheSlotOrItsAnchor) {
@@ -244,6 +249,11 @@ struct PauseCase {
     BuildingType kind;
     int pausedFrames;  // frames after the level-up that still pause deliveries
 };
+
+// The case's name, where a failure is reported.
+void PrintTo(const PauseCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class UpgradePause : public BuildingTest, public ::testing::WithParamInterface<PauseCase> {};
 
@@ -440,6 +450,11 @@ struct GateCase {
     bool opened;
     bool shown;
 };
+
+// The case's name, where a failure is reported.
+void PrintTo(const GateCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class UpgradeGate : public BuildingTest, public ::testing::WithParamInterface<GateCase> {};
 

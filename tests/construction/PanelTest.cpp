@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "FakeServices.h"
 #include "construction/CostPanel.h"
 #include "construction/UpgradePanel.h"
 #include "level/GameManager.h"
@@ -19,6 +20,7 @@
 #include "platform/TextLabel.h"
 
 using namespace outpost;
+using outpost::testing::FakeServices;
 
 namespace {
 
@@ -79,12 +81,9 @@ struct Flags {
 
 // A scene with the avatar and the level controller's shared icons and plate colours. The
 // level controller's object stays inactive: the boards only read its lists.
-class PanelTest : public ::testing::Test {
+class PanelTest : public ::testing::Test, protected FakeServices {
 protected:
     PanelTest() {
-        services.store = &store;
-        services.host = &host;
-        services.input = &input;
         scene = std::make_unique<Scene>(services);
         SceneObject* levelNode = scene->CreateObject("level");
         levelNode->SetActive(false);
@@ -151,10 +150,6 @@ protected:
             scene->Frame(dt);
     }
 
-    MemoryStore store;
-    FakeHost host;
-    ScriptedInput input;
-    Services services;
     std::unique_ptr<Scene> scene;
     SceneObject* avatar = nullptr;
 };

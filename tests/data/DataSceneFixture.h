@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 
+#include "FakeServices.h"
 #include "data/AfkController.h"
 #include "data/CohortManager.h"
 #include "data/DataManager.h"
@@ -25,15 +26,11 @@
 
 namespace outpost::testing {
 
-class DataSceneTest : public ::testing::Test {
+class DataSceneTest : public ::testing::Test, protected FakeServices {
 protected:
     static constexpr float HP_MAX = 80;
 
-    DataSceneTest() {
-        services.store = &store;
-        services.host = &host;
-        services.ads = &ads;
-    }
+    DataSceneTest() {}
 
     // Plan of cohort n, told apart by its first list.
     static LevelInfo Plan(int n) {
@@ -62,10 +59,6 @@ protected:
         return ParseJson(store.GetString(key));
     }
 
-    MemoryStore store;
-    FakeHost host;
-    ScriptedAdPlatform ads;
-    Services services;
     std::unique_ptr<Scene> scene;
 
     UIManager* ui = nullptr;

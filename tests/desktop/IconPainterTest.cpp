@@ -14,6 +14,11 @@ struct Case {
     Glyph glyph;
 };
 
+// The case's name, where a failure is reported.
+void PrintTo(const Case& c, std::ostream* os) {
+    *os << c.sprite;
+}
+
 class IconPainterTest : public testing::TestWithParam<Case> {};
 
 TEST_P(IconPainterTest, PicksTheGlyphFromTheWordsOfTheName) {

@@ -4,6 +4,8 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "app/RunBinary.h"
 
@@ -67,6 +69,52 @@ TEST_F(PlayCommandTest, SubcommandsAndTheHeadlessRunDoNotOpenTheWindow) {
         EXPECT_EQ(r.exitCode, 0) << args << "\n" << r.out;
         EXPECT_EQ(r.out.find("window"), std::string::npos) << args << "\n" << r.out;
     }
+}
+
+TEST_F(PlayCommandTest, WindowOptionsDoNotGoWithTheHeadlessRun) {
+    for (const char* option : {"--screenshot shot.png", "--frames 10", "--fullscreen",
+                               "--window 800x600", "--benchmark-frames 5"}) {
+        auto r = RunOutpost(DataDir() + "--headless " + option);
+        EXPECT_EQ(r.exitCode, 2) << option << "\n" << r.out;
+        EXPECT_NE(r.out.find("does not go with --headless"), std::string::npos) << option << "\n"
+                                                                                << r.out;
+    }
+    EXPECT_FALSE(std::filesystem::exists(dataDir / "save.db"));
+}
+
+// Without a display SDL would pick a driver that draws nowhere and the game would play unseen
+// until killed.
+class NoDisplay : public PlayCommandTest {
+protected:
+    void SetUp() override {
+        PlayCommandTest::SetUp();
+        unsetenv("SDL_VIDEODRIVER");
+        for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY"}) {
+            if (const char* value = std::getenv(name)) saved.emplace_back(name, value);
+            unsetenv(name);
+        }
+    }
+    void TearDown() override {
+        for (const auto& [name, value] : saved)
+            setenv(name.c_str(), value.c_str(), 1);
+        PlayCommandTest::TearDown();
+    }
+    std::vector<std::pair<std::string, std::string>> saved;
+};
+
+TEST_F(NoDisplay, TheWindowIsRefusedWithAMessage) {
+    auto r = RunOutpost(DataDir());
+    EXPECT_EQ(r.exitCode, 1) << r.out;
+    EXPECT_NE(r.out.find("no display to open a window on"), std::string::npos) << r.out;
+}
+
+TEST_F(NoDisplay, ThePlayScriptStopsBeforeItBuilds) {
+    const std::filesystem::path script =
+        std::filesystem::path(OUTPOST_SOURCE_ASSETS).parent_path() / "scripts" / "play";
+    auto r = outpost::testing::RunBinary(script.string(), "");
+    EXPECT_EQ(r.exitCode, 1) << r.out;
+    EXPECT_NE(r.out.find("no display"), std::string::npos) << r.out;
+    EXPECT_EQ(r.out.find("building"), std::string::npos) << r.out;
 }
 
 }  // namespace

@@ -15,6 +15,11 @@ struct Case {
     Vector3 extent;  // size of the bounding box
 };
 
+// The case's name, where a failure is reported.
+void PrintTo(const Case& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class PrimitiveMeshTest : public testing::TestWithParam<Case> {
 protected:
     void Check(const PrimitiveMesh& mesh);

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "FakeServices.h"
 #include "data/AfkController.h"
 #include "data/CohortManager.h"
 #include "data/DataManager.h"
@@ -40,15 +41,9 @@ constexpr float FRAME = 1.0f / 60;
 constexpr int KINDS = 22;
 constexpr float HP_MAX = 3;
 
-class GameManagerScene : public ::testing::Test {
+class GameManagerScene : public ::testing::Test, protected FakeServices {
 protected:
     GameManagerScene() {
-        services.store = &store;
-        services.host = &host;
-        services.input = &input;
-        services.random = &random;
-        services.ads = &ads;
-        services.analytics = &analytics;
         for (int n = 0; n < CohortManager::COHORT_COUNT; ++n)
             plans.push_back(DefaultPlan());
         for (auto* m : {&glass1, &glass2, &glass3, &beltFrame, &beltRun})
@@ -98,13 +93,6 @@ protected:
     Data_Progress& Data() { return progress->data; }
     SceneObject* Kind(BuildingType kind) { return structures[static_cast<size_t>(kind)]; }
 
-    MemoryStore store;
-    FakeHost host;
-    ScriptedInput input;
-    Random random{1};
-    ScriptedAdPlatform ads;
-    MemoryAnalytics analytics;
-    Services services;
     std::unique_ptr<Scene> scene;
     std::vector<LevelInfo> plans;
     int oreCount = 0;

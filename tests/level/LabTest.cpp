@@ -153,6 +153,11 @@ struct Gate {
     bool sends;
 };
 
+// The case's name, where a failure is reported.
+void PrintTo(const Gate& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class LabGate : public LabDeliveryTest, public ::testing::WithParamInterface<Gate> {};
 
 TEST_P(LabGate, OnlyNextToTheLabWhileStandingAndNotPausing) {
@@ -207,6 +212,11 @@ struct OpenCase {
     int planet;
     bool opened;
 };
+
+// The case's name, where a failure is reported.
+void PrintTo(const OpenCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class LabOpenCheck : public LabDeliveryTest, public ::testing::WithParamInterface<OpenCase> {};
 
@@ -336,6 +346,11 @@ struct BackpackCase {
     int before;
     int after;
 };
+
+// The case's name, where a failure is reported.
+void PrintTo(const BackpackCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class LabBackpack : public LabResearchTest, public ::testing::WithParamInterface<BackpackCase> {
 protected:

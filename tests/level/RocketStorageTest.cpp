@@ -1,3 +1,4 @@
+#include "FakeServices.h"
 #include "level/RocketStorage.h"
 
 #include <gtest/gtest.h>
@@ -68,21 +69,13 @@ TemplateRef ItemTemplate(ResourceType type) {
 // scene is on every load: the managers (the level controller running its own start), the
 // rocket storage with its board, the launch pieces, a lab, a built site, the start pile and the
 // avatar with its backpack.
-class RocketStorageTest : public ::testing::Test {
+class RocketStorageTest : public ::testing::Test, protected FakeServices {
 protected:
     static constexpr Vector3 STORAGE_POSITION{5, 0, 5};
     static constexpr Vector3 LANDING_OFFSET{0, 2, 0};
     static constexpr Vector3 ROCKET_END{9, 0, 5};
 
-    RocketStorageTest() {
-        services.store = &store;
-        services.host = &host;
-        services.input = &input;
-        services.random = &random;
-        services.ads = &ads;
-        services.analytics = &analytics;
-        services.haptics = &haptics;
-    }
+    RocketStorageTest() : FakeServices(3) {}
 
     void SetUp() override {
         scene = std::make_unique<Scene>(services);
@@ -128,14 +121,6 @@ protected:
         return r->ActiveSelf() ? r->Child(0)->GetComponent<TextLabel>()->text : std::string();
     }
 
-    MemoryStore store;
-    FakeHost host;
-    ScriptedInput input;
-    Random random{3};
-    ScriptedAdPlatform ads;
-    MemoryAnalytics analytics;
-    CountingHaptics haptics;
-    Services services;
     std::unique_ptr<Scene> scene;
 
     // The objects of the latest load.
@@ -294,8 +279,9 @@ TEST_F(RocketStorageTest, TakesTheHighestKindFirstOneItemPerInterval) {
     ASSERT_EQ(frames.size(), 7u);
     for (size_t i = 1; i < frames.size(); ++i) {
         const float gap = STEP * static_cast<float>(frames[i] - frames[i - 1]);
-        EXPECT_GE(gap, RocketStorage::HAND_OVER_INTERVAL - 1e-6f);
-        EXPECT_LE(gap, RocketStorage::HAND_OVER_INTERVAL + STEP + 1e-6f);
+        // One item every 0.02 s, to the frame.
+        EXPECT_GE(gap, 0.02f - 1e-6f);
+        EXPECT_LE(gap, 0.02f + STEP + 1e-6f);
     }
 
     // Everything is loaded but the tomato, which is used up on the way; only oil was needed.
@@ -331,6 +317,11 @@ struct GateCase {
     bool touching;
     bool handsOver;
 };
+
+// The case's name, where a failure is reported.
+void PrintTo(const GateCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class HandOverGate : public RocketStorageTest, public ::testing::WithParamInterface<GateCase> {};
 
@@ -546,17 +537,9 @@ TEST_F(RocketStorageTest, TheRocketLeavesOncePerLevel) {
 
 // ---- on the real level ----
 
-class RealLevelLaunch : public ::testing::Test {
+class RealLevelLaunch : public ::testing::Test, protected FakeServices {
 protected:
-    RealLevelLaunch() {
-        services.store = &store;
-        services.host = &host;
-        services.input = &input;
-        services.random = &random;
-        services.ads = &ads;
-        services.analytics = &analytics;
-        services.haptics = &haptics;
-    }
+    RealLevelLaunch() : FakeServices(5) {}
     void TearDown() override { scene.reset(); }
 
     void Run(int frames) {
@@ -564,14 +547,6 @@ protected:
             scene->Frame(1.0f / 60);
     }
 
-    MemoryStore store;
-    FakeHost host;
-    ScriptedInput input;
-    Random random{5};
-    ScriptedAdPlatform ads;
-    MemoryAnalytics analytics;
-    CountingHaptics haptics;
-    Services services;
     std::unique_ptr<Scene> scene;
 };
 

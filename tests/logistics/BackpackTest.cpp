@@ -45,6 +45,11 @@ struct LayoutCase {
     std::vector<Vector3> positions;  // local, per stacking index
 };
 
+// The case's name, where a failure is reported.
+void PrintTo(const LayoutCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class StackLayout : public BackpackTest, public ::testing::WithParamInterface<LayoutCase> {};
 
 TEST_P(StackLayout, LinesOfColumnItemsAlongLocalZ) {
@@ -137,6 +142,11 @@ struct BoxCase {
     int tomatoes;
     int boxes;
 };
+
+// The case's name, where a failure is reported.
+void PrintTo(const BoxCase& c, std::ostream* os) {
+    *os << c.tomatoes << " tomatoes";
+}
 
 class FoodBoxes : public BackpackTest, public ::testing::WithParamInterface<BoxCase> {};
 

@@ -156,6 +156,11 @@ struct OverallCase {
     float value;
 };
 
+// The case's name, where a failure is reported.
+void PrintTo(const OverallCase& c, std::ostream* os) {
+    *os << c.count << " engines";
+}
+
 class OverallSpeed : public ::testing::TestWithParam<OverallCase> {};
 
 TEST_P(OverallSpeed, EachEngineOfAKindAddsSixPercentLessThanThePreviousOne) {
@@ -169,7 +174,10 @@ INSTANTIATE_TEST_SUITE_P(Table, OverallSpeed,
                                            OverallCase{6, 5.74f}, OverallCase{8, 6.84f},
                                            OverallCase{10, 7.7f}, OverallCase{12, 8.32f},
                                            OverallCase{14, 8.7f}, OverallCase{16, 8.84f},
-                                           OverallCase{17, 8.84f}, OverallCase{40, 8.84f}));
+                                           OverallCase{17, 8.84f}, OverallCase{40, 8.84f}),
+                         [](const ::testing::TestParamInfo<OverallCase>& c) {
+                             return std::to_string(c.param.count) + "Engines";
+                         });
 
 struct SpeedCase {
     const char* name;
@@ -178,6 +186,11 @@ struct SpeedCase {
     std::vector<std::pair<EngineType, float>> engines;
     float speed;
 };
+
+// The case's name, where a failure is reported.
+void PrintTo(const SpeedCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class OilSpeed : public FactoryTest, public ::testing::WithParamInterface<SpeedCase> {};
 
@@ -243,6 +256,11 @@ struct PaceCase {
     FactorySpec setup;
     float seconds;  // between two items
 };
+
+// The case's name, where a failure is reported.
+void PrintTo(const PaceCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class ProductionPace : public FactoryTest, public ::testing::WithParamInterface<PaceCase> {};
 
@@ -331,13 +349,14 @@ TEST_F(FactoryTest, TemplatePressesDownThenSlidesOut) {
     Factory* f = AddFactory(setup);
     Run(102);  // a little over 2 s: down on the mould
     const Vector3 pressed = Shablon(f)->LocalPosition();
-    EXPECT_NEAR(pressed.y, Factory::SHABLON_PRESS.y, 1e-3f);
-    EXPECT_NEAR(pressed.z, Factory::SHABLON_PRESS.z, 1e-3f);
+    // The press position on the mould, in the template's local space.
+    EXPECT_NEAR(pressed.y, 2.54f, 1e-3f);
+    EXPECT_NEAR(pressed.z, 0.85f, 1e-3f);
     Run(45);  // still holding (1 s at speed 0.5)
-    EXPECT_NEAR(Shablon(f)->LocalPosition().y, Factory::SHABLON_PRESS.y, 1e-3f);
+    EXPECT_NEAR(Shablon(f)->LocalPosition().y, 2.54f, 1e-3f);
     Run(110);
     EXPECT_FALSE(Shablon(f)->ActiveSelf());
-    EXPECT_NEAR(Shablon(f)->LocalPosition().y, Factory::SHABLON_OUT.y, 1e-3f);
+    EXPECT_NEAR(Shablon(f)->LocalPosition().y, 1.3f, 1e-3f);
 }
 
 TEST_F(FactoryTest, PlasticBeltScrollsWithGameTime) {
@@ -395,8 +414,9 @@ TEST_F(FactoryTest, UnloadsUntilHeldAndPromisedUnitsFillTheHopper) {
     EXPECT_EQ(handOverFrames.front(), 0);
     for (size_t i = 1; i < handOverFrames.size(); ++i) {
         const float gap = STEP * static_cast<float>(handOverFrames[i] - handOverFrames[i - 1]);
-        EXPECT_GE(gap, Factory::UNLOAD_INTERVAL);
-        EXPECT_LE(gap, Factory::UNLOAD_INTERVAL + 2 * STEP);
+        // One item every 0.05 s, to the frame.
+        EXPECT_GE(gap, 0.05f - 1e-6f);
+        EXPECT_LE(gap, 0.05f + 2 * STEP);
     }
 }
 
@@ -422,6 +442,11 @@ struct UnloadGateCase {
     bool finished;
     bool unloads;
 };
+
+// The case's name, where a failure is reported.
+void PrintTo(const UnloadGateCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class UnloadGate : public FactoryTest, public ::testing::WithParamInterface<UnloadGateCase> {};
 
@@ -496,6 +521,11 @@ struct RestoreCase {
     bool full;
 };
 
+// The case's name, where a failure is reported.
+void PrintTo(const RestoreCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class Restore : public FactoryTest, public ::testing::WithParamInterface<RestoreCase> {};
 
 TEST_P(Restore, RecreatesTheStockInTheFirstSlotsCutToCapacity) {
@@ -533,6 +563,11 @@ struct CreditCase {
     int unitsLeft;
     bool signShown;
 };
+
+// The case's name, where a failure is reported.
+void PrintTo(const CreditCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class Credit : public FactoryTest, public ::testing::WithParamInterface<CreditCase> {};
 
@@ -590,6 +625,11 @@ struct SignCase {
     int stored;
     bool shown;
 };
+
+// The case's name, where a failure is reported.
+void PrintTo(const SignCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class FullSign : public FactoryTest, public ::testing::WithParamInterface<SignCase> {};
 

@@ -11,6 +11,7 @@
 #include <memory>
 #include <vector>
 
+#include "FakeServices.h"
 #include "construction/Building.h"
 #include "construction/CostPanel.h"
 #include "data/CohortManager.h"
@@ -37,16 +38,9 @@ namespace outpost::testing {
 // One frame of this length runs exactly one physics step.
 constexpr float STEP = 0.02f;
 
-class LogisticsScene : public ::testing::Test {
+class LogisticsScene : public ::testing::Test, protected FakeServices {
 protected:
-    LogisticsScene() {
-        services.store = &store;
-        services.host = &host;
-        services.input = &input;
-        services.random = &random;
-        services.ads = &ads;
-        services.haptics = &haptics;
-    }
+    LogisticsScene() : FakeServices(7) {}
 
     void SetUp() override {
         scene = std::make_unique<Scene>(services);
@@ -174,13 +168,6 @@ protected:
 
     Vector3 anchorOffset{0, 1, 0};
 
-    MemoryStore store;
-    FakeHost host;
-    ScriptedInput input;
-    Random random{7};
-    ScriptedAdPlatform ads;
-    CountingHaptics haptics;
-    Services services;
     std::unique_ptr<Scene> scene;
 
     GameSettings* settings = nullptr;

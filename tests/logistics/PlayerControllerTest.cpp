@@ -55,6 +55,11 @@ struct DeflectionCase {
     Vector2 deflection;
 };
 
+// The case's name, where a failure is reported.
+void PrintTo(const DeflectionCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class Deflection : public PlayerControllerTest,
                    public ::testing::WithParamInterface<DeflectionCase> {};
 
@@ -158,6 +163,11 @@ struct GateCase {
     bool runValueFollows;  // the run value still follows the finger
 };
 
+// The case's name, where a failure is reported.
+void PrintTo(const GateCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class SteeringGate : public PlayerControllerTest, public ::testing::WithParamInterface<GateCase> {};
 
 TEST_P(SteeringGate, NoVelocityIsWrittenWhileClosed) {
@@ -223,6 +233,11 @@ struct VehicleCase {
     float speed;
     bool board, gyro, suit;
 };
+
+// The case's name, where a failure is reported.
+void PrintTo(const VehicleCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class VehicleTest : public PlayerControllerTest {
 protected:

@@ -53,6 +53,11 @@ struct CapacityCase {
     bool taken;
 };
 
+// The case's name, where a failure is reported.
+void PrintTo(const CapacityCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class PickUpCapacity : public ResourceTest, public ::testing::WithParamInterface<CapacityCase> {};
 
 TEST_P(PickUpCapacity, TakesOnlyWhatFits) {
@@ -209,6 +214,11 @@ struct HandOverCase {
     bool destroyed;
     int pulses;
 };
+
+// The case's name, where a failure is reported.
+void PrintTo(const HandOverCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class HandOver : public ResourceTest, public ::testing::WithParamInterface<HandOverCase> {};
 
@@ -495,6 +505,11 @@ struct FactoryHandOverCase {
     bool kept;
     int pulses;
 };
+
+// The case's name, where a failure is reported.
+void PrintTo(const FactoryHandOverCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class FactoryHandOver : public FactoryLinkTest,
                         public ::testing::WithParamInterface<FactoryHandOverCase> {};

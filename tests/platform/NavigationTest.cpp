@@ -133,6 +133,11 @@ struct VelocityCase {
     Vector3 velocity;
 };
 
+// The case's name, where a failure is reported.
+void PrintTo(const VelocityCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class NavigationVelocityTest : public NavigationTest,
                                public testing::WithParamInterface<VelocityCase> {};
 
@@ -183,6 +188,11 @@ struct ReleaseCase {
     bool stopped;                        // steered as a stopped agent, released by not steering
     std::function<void(NavAgent&)> let;  // what letting go does
 };
+
+// The case's name, where a failure is reported.
+void PrintTo(const ReleaseCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class NavigationReleaseTest : public NavigationTest,
                               public testing::WithParamInterface<ReleaseCase> {};
@@ -270,6 +280,11 @@ struct OpeningCase {
     std::function<void(Scene&, NavObstacle&)> open;
 };
 
+// The case's name, where a failure is reported.
+void PrintTo(const OpeningCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class NavigationOpeningTest : public NavigationTest,
                               public testing::WithParamInterface<OpeningCase> {};
 
@@ -346,6 +361,11 @@ struct SwitchOffCase {
     std::string name;
     std::function<void(NavAgent&, bool on)> set;
 };
+
+// The case's name, where a failure is reported.
+void PrintTo(const SwitchOffCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class NavigationSwitchOffTest : public NavigationTest,
                                 public testing::WithParamInterface<SwitchOffCase> {};
@@ -446,6 +466,11 @@ struct ClosestCase {
     Vector3 expected;  // when found
     float tolerance = 0.15f;
 };
+
+// The case's name, where a failure is reported.
+void PrintTo(const ClosestCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class NavigationClosestTest : public NavigationTest,
                               public testing::WithParamInterface<ClosestCase> {};

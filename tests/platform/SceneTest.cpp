@@ -164,6 +164,23 @@ TEST_F(SceneTest, WeakReferencesReadAsNoneAfterTheDestroyIsFlushed) {
     SceneObject* fresh = scene.CreateObject("fresh");
     EXPECT_FALSE(ro);
     EXPECT_TRUE(Ref<SceneObject>(fresh));
+    // Its identity is not the old one's either, though both dead references compare equal.
+    EXPECT_NE(Ref<SceneObject>(fresh).Id(), ro.Id());
+    EXPECT_TRUE(ro == Ref<SceneObject>());
+}
+
+// Listed in every build, so the test names are the same everywhere; asserts only exist in
+// builds without NDEBUG.
+TEST_F(SceneTest, DereferencingAReferenceWhoseTargetIsGoneIsCaught) {
+#ifdef NDEBUG
+    GTEST_SKIP() << "asserts are compiled out of this build";
+#else
+    Ref<SceneObject> ro = scene.CreateObject("o");
+    scene.Destroy(ro.Get());
+    scene.Frame(kFrame);
+    EXPECT_DEATH((void)ro->Name(), "target is gone");
+    EXPECT_DEATH((void)(*ro).Name(), "target is gone");
+#endif
 }
 
 TEST_F(SceneTest, DestroyingAComponentKeepsItsObject) {

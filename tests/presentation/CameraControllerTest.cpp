@@ -7,6 +7,7 @@
 #include <ostream>
 #include <string>
 
+#include "FakeServices.h"
 #include "data/GameSettings.h"
 #include "logistics/PlayerController.h"
 #include "platform/Camera.h"
@@ -18,6 +19,7 @@
 #include "presentation/CameraController.h"
 
 using namespace outpost;
+using outpost::testing::FakeServices;
 
 namespace {
 
@@ -32,15 +34,12 @@ void ExpectNear(Vector3 actual, Vector3 expected, float tolerance, const std::st
 
 // A rig with the camera as its child, the tuning holder, the avatar and two structures to
 // visit, wired in one template as the level content wires them.
-class CameraControllerTest : public ::testing::Test {
+class CameraControllerTest : public ::testing::Test, protected FakeServices {
 protected:
     static constexpr Vector3 START_POS{-3, 15, -30};
     static constexpr Vector3 AVATAR_POS{4, 0, 2};
 
     CameraControllerTest() {
-        services.store = &store;
-        services.host = &host;
-        services.input = &input;
         scene = std::make_unique<Scene>(services);
         ObjectTemplate level{
             "level", [this](SceneObject& root) {
@@ -80,10 +79,6 @@ protected:
     void Settle() { Frames(600); }
     Vector3 Rig() const { return rig->Object().Position(); }
 
-    MemoryStore store;
-    FakeHost host;
-    ScriptedInput input;
-    Services services;
     std::unique_ptr<Scene> scene;
     GameSettings* settings = nullptr;
     SceneObject* avatar = nullptr;

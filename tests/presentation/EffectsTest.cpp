@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "FakeServices.h"
 #include "data/DataManager.h"
 #include "data/GameSettings.h"
 #include "platform/Host.h"
@@ -37,18 +38,16 @@
 #include "presentation/WindfarmRotate.h"
 
 using namespace outpost;
+using outpost::testing::FakeServices;
 
 namespace {
 
 // A dyadic step keeps game time exact.
 constexpr float STEP = 1.0f / 256;
 
-class EffectsTest : public ::testing::Test {
+class EffectsTest : public ::testing::Test, protected FakeServices {
 protected:
-    EffectsTest() {
-        services.store = &store;
-        services.host = &host;
-        services.random = &random;
+    EffectsTest() : FakeServices(7) {
         scene = std::make_unique<Scene>(services);
         data = scene->CreateObject("data")->AddComponent<DataManager>();
     }
@@ -66,10 +65,6 @@ protected:
         return n;
     }
 
-    MemoryStore store;
-    FakeHost host;
-    Random random{7};
-    Services services;
     std::unique_ptr<Scene> scene;
     DataManager* data = nullptr;
 };

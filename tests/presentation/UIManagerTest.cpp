@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "FakeServices.h"
 #include "data/DataManager.h"
 #include "data/GameSettings.h"
 #include "data/PriceManager.h"
@@ -22,6 +23,7 @@
 #include "presentation/UIManager.h"
 
 using namespace outpost;
+using outpost::testing::FakeServices;
 
 namespace {
 
@@ -37,15 +39,9 @@ double Quantised(float seconds) {
 // The HUD as the level content lays it out, with the data managers it reads, a level
 // controller holding the display-switched elements, and the sound player. Build() wakes
 // everything; the first Frame() starts it, so a test may change the records in between.
-class UIManagerTest : public ::testing::Test {
+class UIManagerTest : public ::testing::Test, protected FakeServices {
 public:
-    UIManagerTest() {
-        services.store = &store;
-        services.host = &host;
-        services.audio = &audio;
-        services.localisation = &localisation;
-        localisation.Set("planet_1", "Mars");
-    }
+    UIManagerTest() { localisation.Set("planet_1", "Mars"); }
 
     ~UIManagerTest() override { scene.reset(); }
 
@@ -82,11 +78,6 @@ public:
         return Data_Progress::FromJson(*json, GameSettings::DEFAULT_HP_MAX, check);
     }
 
-    MemoryStore store;
-    FakeHost host;
-    RecordingAudio audio;
-    Localisation localisation;
-    Services services;
     std::unique_ptr<Scene> scene;
 
     GameSettings* settings = nullptr;
@@ -233,6 +224,11 @@ struct TitleCase {
     const char* name;
     std::vector<std::string> characters;
 };
+
+// The case's name, where a failure is reported.
+void PrintTo(const TitleCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class UIManagerTitleTest : public UIManagerTest, public ::testing::WithParamInterface<TitleCase> {};
 
@@ -382,6 +378,11 @@ struct SwitchStart {
     bool music, vibro;
 };
 
+// The case's name, where a failure is reported.
+void PrintTo(const SwitchStart& c, std::ostream* os) {
+    *os << c.label;
+}
+
 class UIManagerSwitchTest : public UIManagerTest,
                             public ::testing::WithParamInterface<SwitchStart> {};
 
@@ -430,6 +431,11 @@ struct DisplaySwitch {
     bool Data_Settings::*setting;
     std::function<std::vector<SceneObject*>(UIManagerTest&)> elements;
 };
+
+// The case's name, where a failure is reported.
+void PrintTo(const DisplaySwitch& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class UIManagerDisplayTest : public UIManagerTest,
                              public ::testing::WithParamInterface<DisplaySwitch> {

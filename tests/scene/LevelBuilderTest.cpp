@@ -1,3 +1,4 @@
+#include "FakeServices.h"
 #include "scene/LevelBuilder.h"
 
 #include <gtest/gtest.h>
@@ -73,14 +74,9 @@ const ComponentBinders& TestBinders() {
     return binders;
 }
 
-class LevelBuilderTest : public ::testing::Test {
+class LevelBuilderTest : public ::testing::Test, protected FakeServices {
 protected:
-    LevelBuilderTest() {
-        services.store = &store;
-        services.host = &host;
-        services.ads = &ads;
-        Probe::log = &wakes;
-    }
+    LevelBuilderTest() { Probe::log = &wakes; }
     ~LevelBuilderTest() override {
         scene.reset();
         Probe::log = nullptr;
@@ -104,10 +100,6 @@ protected:
     }
 
     TempAssets assets;
-    MemoryStore store;
-    FakeHost host;
-    ScriptedAdPlatform ads;
-    Services services;
     std::unique_ptr<Scene> scene;
     std::vector<std::string> wakes;
 };

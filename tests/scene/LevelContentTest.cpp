@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "FakeServices.h"
 #include "ads/AdManager.h"
 #include "ads/AirPlaneWindow.h"
 #include "ads/RV_Resources.h"
@@ -54,28 +55,15 @@ namespace {
 
 // Classes the content names ahead of the code. A name outside this list is a typing error in
 // the content, not a class still to come.
-const std::set<std::string> CLASSES_TO_COME = {"AudioManager",
-                                               "Button_F",
-                                               "Carriage",
-                                               "Conveyor",
-                                               "HiddenButton",
-                                               "HumanLab",
-                                               "IronHarvester",
-                                               "IronMan",
-                                               "Lab",
-                                               "LabPanel",
-                                               "Salut",
-                                               "SalutCloud",
-                                               "SalutPart",
-                                               "Spark",
-                                               "SparkCreator",
-                                               "WindfarmRotate",
-                                               "Factory",
-                                               "Human",
-                                               "Engine",
-                                               "HP_Bar",
-                                               "SimpleImageAnimator",
-                                               "Shkala_TEST"};
+const std::set<std::string> CLASSES_TO_COME = {
+    "AudioManager",   "Button_F",     "Carriage",
+    "Conveyor",       "HiddenButton", "HumanLab",
+    "IronHarvester",  "IronMan",      "Lab",
+    "LabPanel",       "Salut",        "SalutCloud",
+    "SalutPart",      "Spark",        "SparkCreator",
+    "WindfarmRotate", "Factory",      "Human",
+    "Engine",         "HP_Bar",       "SimpleImageAnimator",
+    "Shkala_TEST"};
 
 constexpr Vector3 HARVESTER_HOME{16.52f, 0, -16.03f};
 constexpr Vector3 CRATE_COLUMN{-5.54f, 0, -15.63f};
@@ -92,15 +80,9 @@ void ForEachObject(SceneObject* root, const std::function<void(SceneObject&)>& f
         ForEachObject(c, f);
 }
 
-class LevelContentTest : public ::testing::Test {
+class LevelContentTest : public ::testing::Test, protected FakeServices {
 protected:
     LevelContentTest() {
-        services.store = &store;
-        services.host = &host;
-        services.input = &input;
-        services.random = &random;
-        services.ads = &ads;
-        services.analytics = &analytics;
         scene = std::make_unique<Scene>(services);
         report = BuildLevel(*scene, DefaultAssetsDir());
         gm = GameManager::instance.Get();
@@ -154,13 +136,6 @@ protected:
         return ::testing::AssertionSuccess();
     }
 
-    MemoryStore store;
-    FakeHost host;
-    ScriptedInput input;
-    Random random{1};
-    ScriptedAdPlatform ads;
-    MemoryAnalytics analytics;
-    Services services;
     std::unique_ptr<Scene> scene;
     BuildReport report;
     GameManager* gm = nullptr;

@@ -191,6 +191,11 @@ struct HopperCase {
     bool fed;
 };
 
+// The case's name, where a failure is reported.
+void PrintTo(const HopperCase& c, std::ostream* os) {
+    *os << "planet " << c.planet << (c.fed ? ", fed" : ", hungry");
+}
+
 class AutopilotHopper : public ::testing::TestWithParam<HopperCase> {};
 
 TEST_P(AutopilotHopper, FillsTheHopperOnlyWhenItsOutputIsWanted) {

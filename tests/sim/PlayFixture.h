@@ -19,7 +19,7 @@
 #include "platform/Json.h"
 #include "scene/LevelBuilder.h"
 #include "sim/Autopilot.h"
-#include "sim/GameSession.h"
+#include "session/GameSession.h"
 #include "sim/HeadlessRun.h"
 
 namespace outpost::testing {

@@ -99,6 +99,11 @@ struct FillCase {
     bool red;
 };
 
+// The case's name, where a failure is reported.
+void PrintTo(const FillCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class FillDisplay : public HP_BarTest, public ::testing::WithParamInterface<FillCase> {};
 
 TEST_P(FillDisplay, TheFillSlidesInAndReddensAtAQuarter) {
@@ -124,6 +129,11 @@ struct VisibilityCase {
     float hp;
     bool shown;
 };
+
+// The case's name, where a failure is reported.
+void PrintTo(const VisibilityCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class BarVisibility : public HP_BarTest, public ::testing::WithParamInterface<VisibilityCase> {};
 
@@ -229,6 +239,11 @@ struct StandUpCase {
     float engineSpeed;
 };
 
+// The case's name, where a failure is reported.
+void PrintTo(const StandUpCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class StandUp : public HP_BarTest, public ::testing::WithParamInterface<StandUpCase> {};
 
 TEST_P(StandUp, OneTomatoBringsASittingWorkerBackToRunning) {
@@ -290,6 +305,11 @@ struct PlusCase {
     float hpAfter;
     float deltaAfter;
 };
+
+// The case's name, where a failure is reported.
+void PrintTo(const PlusCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class Landing : public HP_BarTest, public ::testing::WithParamInterface<PlusCase> {};
 

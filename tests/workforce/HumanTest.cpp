@@ -131,6 +131,11 @@ struct FeedCase {
     bool fed;
 };
 
+// The case's name, where a failure is reported.
+void PrintTo(const FeedCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class FeedingDistance : public HumanTest, public ::testing::WithParamInterface<FeedCase> {};
 
 TEST_P(FeedingDistance, AStillAvatarCloseEnoughFeeds) {
@@ -189,6 +194,11 @@ struct PaceCase {
     float step;
     int framesBetween;
 };
+
+// The case's name, where a failure is reported.
+void PrintTo(const PaceCase& c, std::ostream* os) {
+    *os << "step " << c.step << " s";
+}
 
 class FeedingPace : public HumanTest, public ::testing::WithParamInterface<PaceCase> {};
 

@@ -16,6 +16,7 @@
 #include "platform/Random.h"
 #include "platform/Scene.h"
 #include "platform/Services.h"
+#include "platform/StoreLock.h"
 #include "platform/UiTouchInput.h"
 
 namespace outpost {
@@ -38,7 +39,8 @@ struct SessionOptions {
     std::string dataDir;
     // true: the SQLite save store in the data directory; false: an in-memory store.
     bool persistentStore = true;
-    std::string assetsDir = OUTPOST_SOURCE_ASSETS;
+    // Directory of the level content; empty = DefaultAssetsDir().
+    std::string assetsDir;
     uint64_t seed = 1;
     // Cohort label the (simulated) publishing platform assigns.
     std::string cohortLabel = "CONTROL";
@@ -53,7 +55,8 @@ class GameSession {
 public:
     // `input`, `audio` and `ads` may be null: scripted input, a recording player and the
     // simulated ad platform set up by `options.ads` are used then. Throws StoreError when the
-    // save store cannot be opened.
+    // save store cannot be opened, or when another process uses it (the store is locked for
+    // the session's lifetime).
     GameSession(const SessionOptions& options, std::unique_ptr<Input> input = nullptr,
                 std::unique_ptr<AudioPlayer> audio = nullptr,
                 std::unique_ptr<AdPlatform> ads = nullptr);
@@ -85,6 +88,8 @@ public:
 
 private:
     SessionOptions options_;
+    // Declared before the store, so the lock is let go only after the store is closed.
+    std::unique_ptr<StoreLock> lock_;
     std::unique_ptr<KeyValueStore> store_;
     std::unique_ptr<SystemHost> host_;
     std::unique_ptr<Input> input_;

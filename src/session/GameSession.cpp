@@ -1,19 +1,22 @@
-#include "sim/GameSession.h"
+#include "session/GameSession.h"
 
 #include <filesystem>
 #include <iostream>
 
 #include "data/DataManager.h"
+#include "scene/LevelBuilder.h"
 
 namespace outpost {
 
 GameSession::GameSession(const SessionOptions& options, std::unique_ptr<Input> input,
                          std::unique_ptr<AudioPlayer> audio, std::unique_ptr<AdPlatform> ads)
     : options_(options) {
+    if (options_.assetsDir.empty()) options_.assetsDir = DefaultAssetsDir();
     std::string dataDir = DataDirectory(options.dataDir);
     if (options.persistentStore) {
-        store_ =
-            std::make_unique<SqliteStore>((std::filesystem::path(dataDir) / "save.db").string());
+        const std::string storePath = (std::filesystem::path(dataDir) / "save.db").string();
+        lock_ = std::make_unique<StoreLock>(storePath);
+        store_ = std::make_unique<SqliteStore>(storePath);
         analytics_ = std::make_unique<FileAnalytics>(
             (std::filesystem::path(dataDir) / "events.jsonl").string());
     } else {
@@ -47,7 +50,7 @@ GameSession::GameSession(const SessionOptions& options, std::unique_ptr<Input> i
     }
     haptics_ = std::make_unique<CountingHaptics>();
     localisation_ = std::make_unique<Localisation>();
-    std::string names = (std::filesystem::path(options.assetsDir) / "localisation.json").string();
+    std::string names = (std::filesystem::path(options_.assetsDir) / "localisation.json").string();
     if (!localisation_->LoadFile(names)) {
         std::cerr << "outpost: could not read " << names << "; planet names stay untranslated\n";
     }
