@@ -41,13 +41,11 @@ bool Live(const Ref<SceneObject>& r) {
 }  // namespace
 
 int Carriage::Level() const {
-    const Data_Progress* p = Progress();
-    return p ? ListEntry(p->buildings, static_cast<int>(buildingType)) : 0;
+    return BuildingLevel(buildingType);
 }
 
 bool Carriage::Running() const {
-    const Data_Progress* p = Progress();
-    return !p || ListEntry(p->buildingsData, static_cast<int>(buildingType)) >= 0;
+    return BuildingRunning(buildingType);
 }
 
 int Carriage::Loaded() const {

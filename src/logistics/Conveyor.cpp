@@ -34,8 +34,7 @@ constexpr float LEVEL_SHARE = 0.25f;
 }  // namespace
 
 int Conveyor::Level() const {
-    const Data_Progress* p = Progress();
-    return p ? ListEntry(p->buildings, static_cast<int>(buildingType)) : 0;
+    return BuildingLevel(buildingType);
 }
 
 int Conveyor::OnFactor() const {
@@ -44,8 +43,7 @@ int Conveyor::OnFactor() const {
 }
 
 bool Conveyor::Running() const {
-    const Data_Progress* p = Progress();
-    return !p || ListEntry(p->buildingsData, static_cast<int>(buildingType)) >= 0;
+    return BuildingRunning(buildingType);
 }
 
 void Conveyor::Init() {

@@ -82,8 +82,7 @@ void Factory::Init() {
 }
 
 int Factory::Level() const {
-    const Data_Progress* progress = Progress();
-    return progress ? ListEntry(progress->buildings, static_cast<int>(buildingType)) : 0;
+    return BuildingLevel(buildingType);
 }
 
 std::vector<int>* Factory::HopperUnits() const {

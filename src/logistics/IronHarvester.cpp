@@ -44,8 +44,7 @@ constexpr float DOCK_RATE = 2;
 constexpr float DOCK_SECONDS = 0.5f;
 
 int BuiltLevel() {
-    const Data_Progress* p = Progress();
-    return p ? ListEntry(p->buildings, HARVESTER) : 0;
+    return BuildingLevel(HARVESTER);
 }
 
 TemplateRef Prefab(int kind) {
