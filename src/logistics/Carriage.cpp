@@ -130,10 +130,7 @@ void Carriage::RemoveFromList(SceneObject* t) {
 
 Routine Carriage::MainAnim() {
     co_await Wait::NextFrame();
-    co_await Wait::While([] {
-        const Data_Progress* p = Progress();
-        return !p || ListEntry(p->buildings, OIL_FACTORY) <= 0;
-    });
+    co_await Wait::While([] { return BuildingLevel(OIL_FACTORY) <= 0; });
     auto stopped = [this] { return !Running(); };
     while (true) {
         // Loading: the wagon leaves only when full.
@@ -145,18 +142,13 @@ Routine Carriage::MainAnim() {
             };
             if (storageEmpty()) co_await Wait::While(storageEmpty);
             Factory* from = fromFactory.Get();
-            if (from && !from->Storage.empty()) {
-                // The newest item, which may still be settling into its slot.
-                SceneObject* item = from->Storage.back().Get();
-                from->RemoveResourceFormList(item);
-                if (item && !item->IsDestroyed()) {
-                    RemoveBody(*item);
-                    if (Resource* r = item->GetComponent<Resource>()) {
-                        r->carriage = this;
-                        r->canTrigger = false;
-                        SceneObject* wagon = Wagon();
-                        r->TransferOut(wagon ? wagon->Position() : Object().Position(), this);
-                    }
+            if (SceneObject* item = from ? from->TakeNewest() : nullptr) {
+                RemoveBody(*item);
+                if (Resource* r = item->GetComponent<Resource>()) {
+                    r->carriage = this;
+                    r->canTrigger = false;
+                    SceneObject* wagon = Wagon();
+                    r->TransferOut(wagon ? wagon->Position() : Object().Position(), this);
                 }
             }
             const float u = static_cast<float>(Level()) * LEVEL_SHARE;

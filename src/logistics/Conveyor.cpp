@@ -81,14 +81,8 @@ void Conveyor::Init() {
 
 Routine Conveyor::MainAnim() {
     co_await Wait::NextFrame();
-    co_await Wait::While([] {
-        const Data_Progress* p = Progress();
-        return !p || ListEntry(p->buildings, OIL_FACTORY) <= 0;
-    });
-    co_await Wait::While([] {
-        const Data_Progress* p = Progress();
-        return !p || ListEntry(p->buildings, PLASTIC_FACTORY) <= 0;
-    });
+    co_await Wait::While([] { return BuildingLevel(OIL_FACTORY) <= 0; });
+    co_await Wait::While([] { return BuildingLevel(PLASTIC_FACTORY) <= 0; });
     while (true) {
         if (!Running()) co_await Wait::While([this] { return !Running(); });
         if (static_cast<int>(resources.size()) > LOAD_LIMIT) {
@@ -118,17 +112,12 @@ Routine Conveyor::MainAnim() {
 
         Factory* from = fromFactory.Get();
         SceneObject* belt = Object().Child(2);
-        if (from && !from->Storage.empty()) {
-            // The newest item, which may still be settling into its slot.
-            SceneObject* item = from->Storage.back().Get();
-            from->RemoveResourceFormList(item);
-            if (item && !item->IsDestroyed()) {
-                RemoveBody(*item);
-                if (Resource* r = item->GetComponent<Resource>()) {
-                    r->conveyor = this;
-                    r->canTrigger = false;
-                    r->TransferOut(belt ? belt->Position() : Object().Position(), this);
-                }
+        if (SceneObject* item = from ? from->TakeNewest() : nullptr) {
+            RemoveBody(*item);
+            if (Resource* r = item->GetComponent<Resource>()) {
+                r->conveyor = this;
+                r->canTrigger = false;
+                r->TransferOut(belt ? belt->Position() : Object().Position(), this);
             }
         }
         co_await Wait::Seconds(LOAD_PAUSE);
