@@ -67,10 +67,7 @@ void Carriage::Init() {
     resources.clear();
     Data_Progress* p = Progress();
     GameManager* gm = GameManager::instance.Get();
-    const int type = static_cast<int>(resourceType);
-    const TemplateRef prefab = gm && type < static_cast<int>(gm->ResourcePrefabs.size())
-                                   ? gm->ResourcePrefabs[type]
-                                   : nullptr;
+    const TemplateRef prefab = gm ? gm->ResourcePrefab(static_cast<int>(resourceType)) : nullptr;
     SceneObject* load = Load();
     const int saved = p ? ListEntry(p->buildingsData2, static_cast<int>(buildingType)) : 0;
     for (int i = 0; i < saved && prefab && load; ++i) {

@@ -54,10 +54,7 @@ void Conveyor::Init() {
 
     Data_Progress* p = Progress();
     GameManager* gm = GameManager::instance.Get();
-    const int type = static_cast<int>(resourceType);
-    const TemplateRef prefab = gm && type < static_cast<int>(gm->ResourcePrefabs.size())
-                                   ? gm->ResourcePrefabs[type]
-                                   : nullptr;
+    const TemplateRef prefab = gm ? gm->ResourcePrefab(static_cast<int>(resourceType)) : nullptr;
     SceneObject* belt = Belt();
     const int saved = p ? ListEntry(p->buildingsData2, static_cast<int>(buildingType)) : 0;
     // The saved count is kept as it is, even where more items were saved than are re-created.

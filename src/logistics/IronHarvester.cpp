@@ -49,8 +49,7 @@ int BuiltLevel() {
 
 TemplateRef Prefab(int kind) {
     GameManager* gm = GameManager::instance.Get();
-    if (!gm || kind < 0 || kind >= static_cast<int>(gm->ResourcePrefabs.size())) return nullptr;
-    return gm->ResourcePrefabs[kind];
+    return gm ? gm->ResourcePrefab(kind) : nullptr;
 }
 
 }  // namespace
