@@ -13,15 +13,8 @@
 #include <vector>
 
 #include "app/Commands.h"
-#include "data/AFKTime.h"
-#include "data/AfkController.h"
-#include "data/CohortManager.h"
 #include "data/DataManager.h"
-#include "data/Data_Internet.h"
-#include "data/Data_Progress.h"
-#include "data/Data_Settings.h"
-#include "data/GameSettings.h"
-#include "data/RecordIo.h"
+#include "data/SaveBackup.h"
 #include "platform/Json.h"
 #include "platform/KeyValueStore.h"
 #include "platform/StoreLock.h"
@@ -30,58 +23,68 @@ namespace outpost {
 
 namespace {
 
-// Written by the ad session controller once the rating step has run.
-constexpr const char* RATE_US_KEY = "rateUs";
-
 int Fail(int code, const std::string& message) {
     std::cerr << "outpost save: " << message << "\n";
     return code;
 }
 
 std::string Quoted(const std::string& key) {
-    return "\"" + key + "\"";
+    // Keys come from the file being imported and end up on a terminal.
+    return "\"" + Printable(key) + "\"";
 }
 
-// Checks a record the game reads: it must parse into its record type with every member
-// present and of the right shape. Returns the problem, or "" when it is sound.
-template <typename Read>
-std::string CheckRecord(const KeyValueStore::Entry& e, Read read) {
-    if (e.isInt) return "must be the text of a JSON record, not a number";
-    std::optional<Json> json = ParseJson(e.text);
-    if (!json) return "is not valid JSON";
-    if (!json->is_object()) return "is not a JSON object";
-    RecordCheck check;
-    read(*json, check);
-    return check.Complete() ? std::string() : check.Summary();
-}
-
-std::string CheckEntry(const KeyValueStore::Entry& e) {
-    const std::string& key = e.key;
-    if (key == GameSettings::SETTINGS_KEY) return CheckRecord(e, Data_Settings::FromJson);
-    if (key == DataManager::progresss_string) {
-        return CheckRecord(e, [](const Json& j, RecordCheck& c) {
-            return Data_Progress::FromJson(j, GameSettings::DEFAULT_HP_MAX, c);
-        });
+// Whether `text` can be written into the backup unchanged.
+bool IsUtf8(const std::string& text) {
+    try {
+        (void)Json(text).dump(-1, ' ', false, Json::error_handler_t::strict);
+        return true;
+    } catch (const nlohmann::json::exception&) {
+        return false;
     }
-    if (key == DataManager::INTERNET_KEY) return CheckRecord(e, Data_Internet::FromJson);
-    if (key == AfkController::AT_KEY) return CheckRecord(e, AFKTime::FromJson);
-    const bool textKey =
-        key == GameSettings::VERSION_KEY || key.rfind(CohortManager::COHORT_KEY_PREFIX, 0) == 0;
-    if (textKey && e.isInt) return "must be text, not a number";
-    if (key == RATE_US_KEY && !e.isInt) return "must be an integer";
-    return "";
+}
+
+// Opens the store for writing everything anew. A damaged store is moved aside first, so that
+// what a fresh store replaces is kept and nothing is deleted.
+std::unique_ptr<SqliteStore> OpenForReplacing() {
+    const std::string path = SaveDatabasePath();
+    try {
+        return std::make_unique<SqliteStore>(path);
+    } catch (const StoreDamaged& e) {
+        std::cerr << "outpost save: " << e.what() << "\n";
+    }
+    const std::string aside = SqliteStore::MoveAside(path);
+    std::cerr << "outpost save: moved the damaged store aside to " << Printable(aside) << "\n";
+    return std::make_unique<SqliteStore>(path);
 }
 
 int Export(const std::string& file) {
-    SqliteStore store(SaveDatabasePath());
+    const std::string path = SaveDatabasePath();
+    std::unique_ptr<SqliteStore> store;
+    try {
+        store = std::make_unique<SqliteStore>(path);
+    } catch (const StoreDamaged& e) {
+        // A damaged store is what a backup is most needed for: take what can still be read.
+        std::cerr << "outpost save: " << e.what() << "\n";
+        store = std::make_unique<SqliteStore>(path, SqliteStore::Access::Salvage);
+    }
+    std::vector<std::string> skipped;
+    std::vector<KeyValueStore::Entry> entries = store->Readable(skipped);
     Json out = Json::object();
-    for (const auto& e : store.All()) {
+    for (const auto& e : entries) {
+        // The backup must restore each entry exactly; a text that is not UTF-8 cannot be
+        // written into JSON unchanged, so it stays out and is named instead.
+        if (!IsUtf8(e.key) || (!e.isInt && !IsUtf8(e.text))) {
+            skipped.push_back(Quoted(e.key) + " (not UTF-8 text)");
+            continue;
+        }
         if (e.isInt) {
             out[e.key] = e.intValue;
         } else {
             out[e.key] = e.text;
         }
     }
+    for (const std::string& what : skipped)
+        std::cerr << "outpost save: skipped " << Printable(what) << "\n";
     std::string text;
     try {
         // Strict: a text that is not UTF-8 cannot be written without changing it.
@@ -97,61 +100,37 @@ int Export(const std::string& file) {
     f << text;
     f.close();
     if (!f) return Fail(1, "cannot write " + file);
-    std::cerr << "outpost save: exported " << out.size() << " entries to " << file << "\n";
+    std::cerr << "outpost save: exported " << out.size() << " entries to " << Printable(file);
+    if (!skipped.empty()) std::cerr << "; skipped " << skipped.size() << " (see above)";
+    std::cerr << "\n";
     return 0;
 }
 
-int Import(const std::string& file) {
-    std::ifstream f(file, std::ios::binary);
+int Import(const std::string& path, bool allowEmpty) {
+    const std::string file = Printable(path);
+    std::ifstream f(path, std::ios::binary);
     if (!f) return Fail(kExitUsage, "cannot read " + file);
     std::stringstream buffer;
     buffer << f.rdbuf();
-    std::optional<Json> json = ParseJson(buffer.str());
-    if (!json || !json->is_object()) {
-        return Fail(kExitUsage, file + ": not a save backup (expected one JSON object of entries)");
-    }
-
-    // Everything is checked before anything is written, so a bad file leaves the store as it
-    // was.
-    std::vector<KeyValueStore::Entry> entries;
-    for (auto it = json->begin(); it != json->end(); ++it) {
-        KeyValueStore::Entry e;
-        e.key = it.key();
-        if (e.key.empty()) return Fail(kExitUsage, file + ": an entry has an empty key");
-        const Json& v = it.value();
-        if (v.is_string()) {
-            e.text = v.get<std::string>();
-        } else if (v.is_number_integer() && !v.is_number_unsigned()) {
-            e.isInt = true;
-            e.intValue = v.get<int64_t>();
-        } else if (v.is_number_unsigned() &&
-                   v.get<uint64_t>() <= static_cast<uint64_t>(INT64_MAX)) {
-            e.isInt = true;
-            e.intValue = static_cast<int64_t>(v.get<uint64_t>());
-        } else {
-            return Fail(kExitUsage,
-                        file + ": entry " + Quoted(e.key) + " must be a text or an integer");
-        }
-        if (std::string problem = CheckEntry(e); !problem.empty())
-            return Fail(kExitUsage, file + ": entry " + Quoted(e.key) + " " + problem);
-        entries.push_back(std::move(e));
-    }
+    std::string problem;
+    std::optional<std::vector<KeyValueStore::Entry>> entries =
+        ParseBackup(buffer.str(), allowEmpty, problem);
+    if (!entries) return Fail(kExitUsage, file + ": " + problem);
 
     // A running game would write its records back over the imported ones on quit.
     StoreLock lock(SaveDatabasePath());
-    SqliteStore store(SaveDatabasePath());
-    store.WriteAll(entries, /*clearFirst=*/true);
-    std::cerr << "outpost save: imported " << entries.size() << " entries from " << file << "\n";
+    OpenForReplacing()->WriteAll(*entries, /*clearFirst=*/true);
+    std::cerr << "outpost save: imported " << entries->size() << " entries from " << file << "\n";
     return 0;
 }
 
 int Reset(bool all) {
     StoreLock lock(SaveDatabasePath());
-    SqliteStore store(SaveDatabasePath());
     if (all) {
-        store.WriteAll({}, /*clearFirst=*/true);
+        OpenForReplacing()->WriteAll({}, /*clearFirst=*/true);
         std::cerr << "outpost save: deleted every entry\n";
     } else {
+        SqliteStore store(SaveDatabasePath());
         store.DeleteKey(DataManager::progresss_string);
         std::cerr << "outpost save: deleted the progress record\n";
     }
@@ -178,12 +157,20 @@ const bool registered = RegisterCommand([](CLI::App& parent, std::function<int()
         action = [exportFile] { return Guarded([&] { return Export(*exportFile); }); };
     });
 
-    auto importFile = std::make_shared<std::string>();
+    struct ImportArgs {
+        std::string file;
+        bool allowEmpty = false;
+    };
+    auto importArgs = std::make_shared<ImportArgs>();
     CLI::App* imp = save->add_subcommand(
         "import", "Replace the whole store by an exported file; nothing changes if it is broken");
-    imp->add_option("FILE", *importFile, "File written by `save export`")->required();
-    imp->callback([&action, importFile] {
-        action = [importFile] { return Guarded([&] { return Import(*importFile); }); };
+    imp->add_option("FILE", importArgs->file, "File written by `save export`")->required();
+    imp->add_flag("--allow-empty", importArgs->allowEmpty,
+                  "Accept a backup with no entries (it empties the store)");
+    imp->callback([&action, importArgs] {
+        action = [importArgs] {
+            return Guarded([&] { return Import(importArgs->file, importArgs->allowEmpty); });
+        };
     });
 
     // The flags live as long as the command line can write them: the callback holds them.

@@ -92,8 +92,7 @@ bool IsUpgradableKind(BuildingType t) {
 }
 
 int BuildingsAt(int kind) {
-    const Data_Progress* progress = Progress();
-    return progress ? ListEntry(progress->buildings, kind) : 0;
+    return BuildingLevel(kind);
 }
 
 Color LevelColor(const GameManager& gm, int level) {

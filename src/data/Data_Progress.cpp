@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "data/Enums.h"
+
 namespace outpost {
 
 Data_Progress Data_Progress::Fresh(float hpMax) {
@@ -74,6 +76,58 @@ Data_Progress Data_Progress::FromJson(const Json& j, float hpMax, RecordCheck& c
     ReadIntList(j, "buildingsData2", d.buildingsData2, check);
     ReadFloatList(j, "humanHP", d.humanHP, check);
     ReadBoolList(j, "itemShowed", d.itemShowed, check);
+
+    ClampInt("level", d.level, LEVEL_RANGE, check);
+    ClampInt("backpack", d.backpack, BACKPACK_RANGE, check);
+    ClampIntList(
+        "resources", d.resources, [](size_t) { return ITEMS_RANGE; }, check);
+    ClampTotal("resources", d.resources, ITEMS_RANGE.hi, check);
+    ClampIntList(
+        "buildings", d.buildings,
+        [](size_t k) { return k == 0 ? RESEARCH_COUNTER_RANGE : BUILDING_LEVEL_RANGE; }, check);
+    auto is = [](size_t k, std::initializer_list<BuildingType> kinds) {
+        for (BuildingType t : kinds) {
+            if (k == static_cast<size_t>(t)) return true;
+        }
+        return false;
+    };
+    for (size_t k = 0; k < d.buildingResources.size(); ++k) {
+        // What a courier or the harvester carries is on board, one object an item.
+        const bool courier = is(k, {BuildingType::courierFood1, BuildingType::courierFood2,
+                                    BuildingType::courierFood3, BuildingType::harvester});
+        const bool pile = k == static_cast<size_t>(BuildingType::rv_resources);
+        const IntRange range = courier ? ITEMS_RANGE : pile ? PILE_RANGE : COUNT_RANGE;
+        const std::string name = "buildingResources[" + std::to_string(k) + "].resources";
+        std::vector<int>& counts = d.buildingResources[k].resources;
+        ClampIntList(
+            name, counts, [range](size_t) { return range; }, check);
+        if (pile || courier) ClampTotal(name, counts, range.hi, check);
+    }
+    ClampIntList(
+        "buildingsData", d.buildingsData,
+        [is](size_t k) {
+            if (is(k, {BuildingType::conveyor, BuildingType::carriage})) return SWITCH_RANGE;
+            if (is(k, {BuildingType::oil_factory, BuildingType::plastic_factory,
+                       BuildingType::greenhouse}))
+                return ITEMS_RANGE;
+            return COUNT_RANGE;
+        },
+        check);
+    ClampIntList(
+        "buildingsData2", d.buildingsData2,
+        [is](size_t k) {
+            return is(k, {BuildingType::conveyor, BuildingType::carriage}) ? ITEMS_RANGE
+                                                                           : COUNT_RANGE;
+        },
+        check);
+    size_t hpOutside = 0;
+    for (float& hp : d.humanHP) {
+        RecordCheck one;
+        ClampFloat("humanHP", hp, 0.0f, hpMax, one);
+        hpOutside += one.damaged.size();
+    }
+    if (hpOutside > 0)
+        check.damaged.push_back("humanHP: " + std::to_string(hpOutside) + " entries out of range");
     return d;
 }
 

@@ -21,6 +21,29 @@ struct Data_Progress {
     static constexpr int HUMAN_SLOTS = 199;
     static constexpr int ITEM_SHOWED_SLOTS = 199;
 
+    // What a stored number may be. Each limit is far above anything play reaches and low
+    // enough that the game can add to the value, multiply it into a price and build the
+    // objects it stands for without overflow or a start that never ends. A stored value
+    // outside is damage: it is clamped and the stored text kept (see RecordIo.h).
+    static constexpr IntRange LEVEL_RANGE{0, 9999};
+    // Index into the backpack capacities (at most four entries).
+    static constexpr IntRange BACKPACK_RANGE{0, 3};
+    // Structure levels; entry 0, the research counter, carries over from planet to planet.
+    static constexpr IntRange BUILDING_LEVEL_RANGE{0, 1000};
+    static constexpr IntRange RESEARCH_COUNTER_RANGE{0, 100000};
+    // Counts that stand for objects in the scene: items carried in the backpack (in all, too:
+    // the largest backpack holds 500), by a courier or the harvester (in all, too), lying on a
+    // conveyor or carriage, waiting in a factory's storage, tomatoes on the greenhouse plants.
+    static constexpr IntRange ITEMS_RANGE{0, 1000};
+    // The items on the rewarded-video depot's pile, in all; each offer adds about twenty more
+    // a planet.
+    static constexpr IntRange PILE_RANGE{0, 5000};
+    // Plain counters: delivered toward a price (the rocket of planet 9999 asks for five
+    // million), mined pieces, seconds of cooldown, videos watched, fuel.
+    static constexpr IntRange COUNT_RANGE{0, 10000000};
+    // A floor switch: 0 running, -1 stopped.
+    static constexpr IntRange SWITCH_RANGE{-1, 0};
+
     bool music = true;
     bool vibro = false;
     // Planet number, 0-based.

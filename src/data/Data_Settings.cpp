@@ -102,6 +102,26 @@ Json Data_Settings::ToJson() const {
 Data_Settings Data_Settings::FromJson(const Json& j, RecordCheck& check) {
     Data_Settings s;
     Members(s, Reader{j, check});
+    // The panel keeps these in its ranges; a stored value outside would size a backpack nobody
+    // can fill or a camera that shows nothing. An unknown cohort number already means the
+    // default cohort to the cohort selector, which keeps what was stored.
+    ClampInt("custom_backpack_size", s.custom_backpack_size, CUSTOM_BACKPACK_SIZE_RANGE, check);
+    ClampInt("custom_backpack_column", s.custom_backpack_column, CUSTOM_BACKPACK_COLUMN_RANGE,
+             check);
+    ClampFloat("cam_size", s.cam_size, 1.0f, 40.0f, check);
+    for (auto [name, colour] : std::initializer_list<std::pair<const char*, Color*>>{
+             {"color_ground", &s.color_ground},
+             {"color_player_suit", &s.color_player_suit},
+             {"color_player_head", &s.color_player_head},
+             {"color_player_boots", &s.color_player_boots},
+             {"color_worker_suit", &s.color_worker_suit},
+             {"color_worker_head", &s.color_worker_head},
+             {"color_worker_boots", &s.color_worker_boots}}) {
+        RecordCheck one;
+        for (float* channel : {&colour->r, &colour->g, &colour->b, &colour->a})
+            ClampFloat(name, *channel, 0.0f, 1.0f, one);
+        if (one.Damaged()) check.damaged.push_back(std::string(name) + ": channels out of 0..1");
+    }
     return s;
 }
 

@@ -12,6 +12,10 @@
 namespace outpost {
 
 struct Data_Settings {
+    // The tuning panel's ranges; a stored value outside is repaired on load (RecordIo.h).
+    static constexpr IntRange CUSTOM_BACKPACK_SIZE_RANGE{0, 100};
+    static constexpr IntRange CUSTOM_BACKPACK_COLUMN_RANGE{1, 100};
+
     int cohort = -1;
     // -1: no override, the platform's cohort is used.
     int cohortCustom = -1;

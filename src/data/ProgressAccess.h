@@ -27,6 +27,21 @@ inline int ListEntry(const std::vector<int>& list, int index) {
 inline int ListEntry(const std::vector<int>& list, BuildingType kind) {
     return ListEntry(list, static_cast<int>(kind));
 }
+
+// A building's level, `buildings[kind]` of the progress record; 0 without a record.
+inline int BuildingLevel(int kind) {
+    const Data_Progress* p = Progress();
+    return p ? ListEntry(p->buildings, kind) : 0;
+}
+inline int BuildingLevel(BuildingType kind) {
+    return BuildingLevel(static_cast<int>(kind));
+}
+// Whether a machine runs: a negative `buildingsData[kind]` switches it off. Everything runs
+// without a record.
+inline bool BuildingRunning(BuildingType kind) {
+    const Data_Progress* p = Progress();
+    return !p || ListEntry(p->buildingsData, kind) >= 0;
+}
 // &list[index] to change it, or nullptr for an index outside the list.
 inline int* ListSlot(std::vector<int>& list, int index) {
     return index >= 0 && index < static_cast<int>(list.size()) ? &list[static_cast<size_t>(index)]

@@ -1,5 +1,6 @@
 #include "data/RecordIo.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
@@ -188,6 +189,34 @@ void ReadBoolList(const Json& obj, const char* name, std::vector<bool>& out, Rec
     if (bad > 0) Note(check.damaged, name, std::to_string(bad) + " entries not true or false");
 }
 
+void ClampInt(const std::string& name, int& value, IntRange range, RecordCheck& check) {
+    if (value >= range.lo && value <= range.hi) return;
+    const int was = value;
+    value = value < range.lo ? range.lo : range.hi;
+    check.damaged.push_back(name + ": " + std::to_string(was) + " out of range " +
+                            std::to_string(range.lo) + ".." + std::to_string(range.hi));
+}
+
+void ClampFloat(const std::string& name, float& value, float lo, float hi, RecordCheck& check) {
+    if (value >= lo && value <= hi) return;
+    value = value < lo ? lo : hi;
+    check.damaged.push_back(name + ": out of range");
+}
+
+void ClampTotal(const std::string& name, std::vector<int>& list, int total, RecordCheck& check) {
+    int64_t sum = 0;
+    bool lowered = false;
+    for (int& n : list) {
+        const int64_t room = std::max<int64_t>(0, total - sum);
+        if (n > room) {
+            n = static_cast<int>(room);
+            lowered = true;
+        }
+        sum += n;
+    }
+    if (lowered) check.damaged.push_back(name + ": more than " + std::to_string(total) + " in all");
+}
+
 std::string BackupKey(const KeyValueStore& store, const std::string& key) {
     std::string candidate = key + ".bad";
     for (int n = 2; store.HasKey(candidate) && !SameEntry(store, candidate, key); ++n)
@@ -203,8 +232,9 @@ void KeepBackup(KeyValueStore& store, const std::string& key, const std::string&
     } else {
         store.SetString(backup, store.GetString(key));
     }
-    std::cerr << "outpost: stored record \"" << key << "\" " << why << "; the stored text is kept "
-              << "under \"" << backup << "\"\n";
+    std::cerr << "outpost: stored record \"" << Printable(key) << "\" " << Printable(why)
+              << "; the stored text is kept "
+              << "under \"" << Printable(backup) << "\"\n";
 }
 
 }  // namespace outpost

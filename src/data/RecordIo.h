@@ -54,6 +54,35 @@ void ReadIntList(const Json& obj, const char* name, std::vector<int>& out, Recor
 void ReadFloatList(const Json& obj, const char* name, std::vector<float>& out, RecordCheck& check);
 void ReadBoolList(const Json& obj, const char* name, std::vector<bool>& out, RecordCheck& check);
 
+// The values a stored number may take with its meaning (a level, a count); anything outside is
+// damage like a wrong type, and the reader keeps the nearest value that is in range.
+struct IntRange {
+    int lo;
+    int hi;
+};
+// Clamps `value` into `range`, noting `name` as damaged when it had to.
+void ClampInt(const std::string& name, int& value, IntRange range, RecordCheck& check);
+void ClampFloat(const std::string& name, float& value, float lo, float hi, RecordCheck& check);
+// Clamps entry i of `list` into rangeOf(i); notes once how many entries were out of range.
+template <typename RangeOf>
+void ClampIntList(const std::string& name, std::vector<int>& list, RangeOf rangeOf,
+                  RecordCheck& check) {
+    size_t outside = 0;
+    for (size_t i = 0; i < list.size(); ++i) {
+        const IntRange r = rangeOf(i);
+        if (list[i] < r.lo || list[i] > r.hi) {
+            list[i] = list[i] < r.lo ? r.lo : r.hi;
+            ++outside;
+        }
+    }
+    if (outside > 0)
+        check.damaged.push_back(name + ": " + std::to_string(outside) + " entries out of range");
+}
+
+// Lowers the entries of `list` (all in range already, none negative), last ones first, until
+// they add up to at most `total`; notes `name` as damaged when it had to.
+void ClampTotal(const std::string& name, std::vector<int>& list, int total, RecordCheck& check);
+
 // Single values, for readers of nested lists. Return false when `j` is not of that form.
 bool IntValue(const Json& j, int& out);
 bool FloatValue(const Json& j, float& out);
@@ -68,9 +97,12 @@ void KeepBackup(KeyValueStore& store, const std::string& key, const std::string&
 // by `read`. In both cases the stored text is kept under its backup key first.
 template <typename Record, typename Read>
 Record LoadRecord(KeyValueStore& store, const std::string& key, Record fresh, Read read) {
-    std::optional<Json> json = ParseJson(store.GetString(key));
+    std::string problem;
+    std::optional<Json> json = ParseJson(store.GetString(key), &problem);
     if (!json || !json->is_object()) {
-        KeepBackup(store, key, "is not a readable record; starting from a fresh one");
+        if (json) problem = "not a JSON object";
+        KeepBackup(store, key,
+                   "is not a readable record (" + problem + "); starting from a fresh one");
         return fresh;
     }
     RecordCheck check;

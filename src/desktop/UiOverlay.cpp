@@ -65,13 +65,28 @@ bool IsWarning(IconPainter::Glyph g) {
            g == IconPainter::Glyph::Hungry;
 }
 
+// The window picks colours in its tuning tool window; the scene's picker is neither drawn nor
+// pressed here.
+bool IsControl(const UiElement& e) {
+    return UiPointer::IsControl(e) && !dynamic_cast<const UiColorPicker*>(&e);
+}
+
 }  // namespace
 
-bool UiOverlay::IsControl(const UiElement& e) {
-    return dynamic_cast<const UiButton*>(&e) || dynamic_cast<const UiToggle*>(&e) ||
-           dynamic_cast<const UiSlider*>(&e) || dynamic_cast<const UiDropdown*>(&e) ||
-           e.onPointerDown || e.onPointerUp || e.onPointerExit || e.onDrag;
-}
+// The controls where the last frame drew them.
+class UiOverlay::DrawnLayout final : public UiLayout {
+public:
+    DrawnLayout(const UiOverlay& overlay, Vector2 screen) : overlay_(overlay), screen_(screen) {}
+    UiElement* HitTest(Vector2 p) const override { return overlay_.HitTest(p); }
+    bool RectOf(const UiElement& e, UiRect& rect) const override {
+        return overlay_.RectOf(&e, rect);
+    }
+    Vector2 Screen() const override { return screen_; }
+
+private:
+    const UiOverlay& overlay_;
+    Vector2 screen_;
+};
 
 float UiOverlay::CanvasScale(Vector2 screen) {
     // The headless touch router hits the HUD with the same rule.
@@ -416,7 +431,7 @@ void UiOverlay::DrawElement(ImDrawList* draw, const Placed& p) {
     ImVec2 mid{(lo.x + hi.x) * 0.5f, (lo.y + hi.y) * 0.5f};
     float w = hi.x - lo.x, h = hi.y - lo.y;
     if (w < 0.5f || h < 0.5f) return;
-    bool pressed = captured_ && pressed_.Get() == e && pressedInside_;
+    bool pressed = pointer_.Held() == e;
     float dim = e->interactable ? 1.0f : 0.5f;
 
     if (auto* image = dynamic_cast<UiImage*>(e)) {
@@ -504,33 +519,14 @@ void UiOverlay::DrawElement(ImDrawList* draw, const Placed& p) {
     }
 }
 
-std::vector<UiRect> UiOverlay::OptionRects(const UiDropdown& d, const UiRect& box) const {
-    std::vector<UiRect> rows;
-    size_t n = d.options.size();
-    if (n == 0) return rows;
-    float rowHeight = box.height;
-    // Below the box if the list fits there, else above it, else squeezed onto the screen.
-    float below = box.y, above = screen_.y - (box.y + box.height);
-    float need = rowHeight * static_cast<float>(n);
-    bool down = need <= below || below >= above;
-    float room = down ? below : above;
-    if (need > room) rowHeight = std::max(room / static_cast<float>(n), 1.0f);
-    for (size_t i = 0; i < n; ++i) {
-        float y = down ? box.y - rowHeight * static_cast<float>(i + 1)
-                       : box.y + box.height + rowHeight * static_cast<float>(n - 1 - i);
-        rows.push_back({box.x, y, box.width, rowHeight});
-    }
-    return rows;
-}
-
 void UiOverlay::DrawOpenDropdown(ImDrawList* draw) {
-    UiDropdown* d = open_.Get();
+    UiDropdown* d = pointer_.OpenDropdown();
     UiRect box;
     if (!d || d->IsDestroyed() || !RectOf(d, box)) {
-        open_.Reset();
+        pointer_.CloseDropdown();
         return;
     }
-    std::vector<UiRect> rows = OptionRects(*d, box);
+    std::vector<UiRect> rows = UiPointer::OptionRects(*d, box, screen_);
     for (size_t i = 0; i < rows.size(); ++i) {
         ImVec2 lo = TopLeft(rows[i]), hi = BottomRight(rows[i]);
         bool current = static_cast<int>(i) == d->value;
@@ -587,97 +583,24 @@ std::vector<const Component*> UiOverlay::DrawOrder() const {
     return order;
 }
 
-void UiOverlay::SlideTo(UiSlider& s, const UiRect& r, Vector2 p) {
-    float knob = std::min(r.height * 0.35f, r.width * 0.1f);
-    float span = r.width - 2 * knob;
-    float t = span > 0 ? (p.x - r.x - knob) / span : 0;
-    t = std::clamp(t, 0.0f, 1.0f);
-    s.SetValue(s.minValue + (s.maxValue - s.minValue) * t);
-}
-
 bool UiOverlay::PointerDown(Vector2 p) {
-    last_ = p;
-    if (UiDropdown* d = open_.Get()) {
-        // An open list takes the next press wherever it lands: a pick, or closing it.
-        UiRect box;
-        if (!d->IsDestroyed() && RectOf(d, box)) {
-            std::vector<UiRect> rows = OptionRects(*d, box);
-            for (size_t i = 0; i < rows.size(); ++i) {
-                if (rows[i].Contains(p)) {
-                    d->SetValue(static_cast<int>(i));
-                    break;
-                }
-            }
-        }
-        open_.Reset();
-        captured_ = true;
-        pressed_.Reset();
-        return true;
-    }
-    UiElement* e = HitTest(p);
-    if (!e) return false;
-    captured_ = true;
-    pressed_ = e;
-    pressedInside_ = true;
-    e->pointerPosition = p;
-    e->PointerDown();
-    if (auto* s = dynamic_cast<UiSlider*>(e); s && s->interactable) {
-        UiRect r;
-        if (RectOf(e, r)) SlideTo(*s, r, p);
-    }
-    return true;
+    return pointer_.PointerDown(DrawnLayout(*this, screen_), p);
 }
 
 void UiOverlay::PointerMove(Vector2 p) {
-    if (!captured_) return;
-    Vector2 delta = p - last_;
-    last_ = p;
-    UiElement* e = pressed_.Get();
-    if (!e || e->IsDestroyed()) return;
-    if (delta.x != 0 || delta.y != 0) e->DragAt(p, delta);
-    UiRect r;
-    bool shown = RectOf(e, r);
-    if (auto* s = dynamic_cast<UiSlider*>(e); s && s->interactable && shown) SlideTo(*s, r, p);
-    if (pressedInside_ && (!shown || !r.Contains(p))) {
-        pressedInside_ = false;
-        e->PointerExit();
-    }
+    pointer_.PointerMove(DrawnLayout(*this, screen_), p);
 }
 
 void UiOverlay::PointerUp(Vector2 p) {
-    if (!captured_) return;
-    PointerMove(p);
-    captured_ = false;
-    UiElement* e = pressed_.Get();
-    pressed_.Reset();
-    if (!e || e->IsDestroyed()) return;
-    UiRect r;
-    bool inside = RectOf(e, r) && r.Contains(p);
-    e->PointerUp();
-    // The handlers above may have hidden or destroyed it; the click goes only to a live one.
-    if (!inside || e->IsDestroyed() || !e->Visible() || !e->interactable) return;
-    bool used = true;
-    if (auto* b = dynamic_cast<UiButton*>(e)) {
-        b->Click();
-    } else if (auto* t = dynamic_cast<UiToggle*>(e)) {
-        t->SetIsOn(!t->isOn);
-    } else if (auto* d = dynamic_cast<UiDropdown*>(e)) {
-        if (!d->options.empty()) open_ = d;
-    } else {
-        used = false;
-    }
-    if (used && onControlUsed) onControlUsed();
+    if (pointer_.PointerUp(DrawnLayout(*this, screen_), p) && onControlUsed) onControlUsed();
 }
 
 bool UiOverlay::CloseDropdown() {
-    const bool open = static_cast<bool>(open_.Get());
-    open_.Reset();
-    return open;
+    return pointer_.CloseDropdown();
 }
 
 void UiOverlay::CancelPointer() {
-    captured_ = false;
-    pressed_.Reset();
+    pointer_.Cancel();
 }
 
 }  // namespace outpost

@@ -14,8 +14,9 @@
 // with pointer handlers) belongs to the UI and is fed back through the model's PointerDown / Drag /
 // PointerExit / PointerUp / Click; other presses are left to the game as touches.
 //
-// Holds no raw pointer across frames: the pressed element and the open dropdown are weak
-// references, and the layout is rebuilt from the scene every frame.
+// The press, drag and dropdown rules are UiPointer's, hit against this frame's layout. Holds no
+// raw pointer across frames: the pressed element and the open dropdown are weak references,
+// and the layout is rebuilt from the scene every frame.
 
 #include <imgui.h>
 
@@ -28,6 +29,7 @@
 #include "platform/Handle.h"
 #include "platform/Math.h"
 #include "platform/Ui.h"
+#include "platform/UiPointer.h"
 
 namespace outpost {
 
@@ -75,7 +77,7 @@ public:
     // Called after a press released over a control acts on it (a click, a switch flipped, a
     // list opened): the front end's click sound.
     std::function<void()> onControlUsed;
-    bool Captured() const { return captured_; }
+    bool Captured() const { return pointer_.Captured(); }
     // A screen-space image of the joystick picture was laid out this frame. The picture marks
     // where the content wants a joystick (and the tuning switches it); it is not drawn in
     // place, the joystick appears under the finger instead.
@@ -102,6 +104,7 @@ public:
     std::vector<const Component*> DrawOrder() const;
 
 private:
+    class DrawnLayout;
     struct Placed {
         Component* component;  // the UiElement, TextLabel or SpriteRenderer
         UiElement* element;    // null for labels and sprites
@@ -136,9 +139,6 @@ private:
     ImVec2 Im(Vector2 p) const { return {p.x, screen_.y - p.y}; }
     ImVec2 TopLeft(const UiRect& r) const { return {r.x, screen_.y - (r.y + r.height)}; }
     ImVec2 BottomRight(const UiRect& r) const { return {r.x + r.width, screen_.y - r.y}; }
-    static bool IsControl(const UiElement& e);
-    std::vector<UiRect> OptionRects(const UiDropdown& d, const UiRect& box) const;
-    void SlideTo(UiSlider& s, const UiRect& r, Vector2 p);
 
     ImFont* tiny_ = nullptr;
     ImFont* small_ = nullptr;
@@ -147,11 +147,7 @@ private:
     float canvasScale_ = 1;
     std::vector<Placed> placed_;
 
-    bool captured_ = false;
-    Ref<UiElement> pressed_;
-    bool pressedInside_ = false;
-    Vector2 last_;
-    Ref<UiDropdown> open_;
+    UiPointer pointer_;
     bool joystickShown_ = false;
 };
 

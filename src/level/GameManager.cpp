@@ -76,6 +76,11 @@ CohortManager* GameManager::Cohorts() const {
     return cohortManager ? cohortManager.Get() : CohortManager::instance.Get();
 }
 
+TemplateRef GameManager::ResourcePrefab(int kind) const {
+    if (kind < 0 || kind >= static_cast<int>(ResourcePrefabs.size())) return nullptr;
+    return ResourcePrefabs[static_cast<size_t>(kind)];
+}
+
 void GameManager::Wake() {
     if (Host* host = Svc().host) {
         host->SetKeepScreenAwake(true);

@@ -86,6 +86,8 @@ public:
     TemplateRef HumanRVPrefab;
     // Item template per resource kind. Scene.
     std::vector<TemplateRef> ResourcePrefabs;
+    // The item template of resource kind `kind`, or null where there is none.
+    TemplateRef ResourcePrefab(int kind) const;
     // Launch pieces. Scene.
     Ref<SceneObject> Door;
     Ref<SceneObject> Rocket;

@@ -28,8 +28,7 @@ constexpr size_t LANDING_CHILD = 2;
 constexpr size_t LAB_SLOT = static_cast<size_t>(BuildingType::lab);
 
 int ResearchCount() {
-    const Data_Progress* p = Progress();
-    return p ? ListEntry(p->buildings, 0) : 0;
+    return BuildingLevel(0);
 }
 
 std::vector<int>* Delivered() {

@@ -41,13 +41,11 @@ bool Live(const Ref<SceneObject>& r) {
 }  // namespace
 
 int Carriage::Level() const {
-    const Data_Progress* p = Progress();
-    return p ? ListEntry(p->buildings, static_cast<int>(buildingType)) : 0;
+    return BuildingLevel(buildingType);
 }
 
 bool Carriage::Running() const {
-    const Data_Progress* p = Progress();
-    return !p || ListEntry(p->buildingsData, static_cast<int>(buildingType)) >= 0;
+    return BuildingRunning(buildingType);
 }
 
 int Carriage::Loaded() const {
@@ -69,10 +67,7 @@ void Carriage::Init() {
     resources.clear();
     Data_Progress* p = Progress();
     GameManager* gm = GameManager::instance.Get();
-    const int type = static_cast<int>(resourceType);
-    const TemplateRef prefab = gm && type < static_cast<int>(gm->ResourcePrefabs.size())
-                                   ? gm->ResourcePrefabs[type]
-                                   : nullptr;
+    const TemplateRef prefab = gm ? gm->ResourcePrefab(static_cast<int>(resourceType)) : nullptr;
     SceneObject* load = Load();
     const int saved = p ? ListEntry(p->buildingsData2, static_cast<int>(buildingType)) : 0;
     for (int i = 0; i < saved && prefab && load; ++i) {
@@ -132,10 +127,7 @@ void Carriage::RemoveFromList(SceneObject* t) {
 
 Routine Carriage::MainAnim() {
     co_await Wait::NextFrame();
-    co_await Wait::While([] {
-        const Data_Progress* p = Progress();
-        return !p || ListEntry(p->buildings, OIL_FACTORY) <= 0;
-    });
+    co_await Wait::While([] { return BuildingLevel(OIL_FACTORY) <= 0; });
     auto stopped = [this] { return !Running(); };
     while (true) {
         // Loading: the wagon leaves only when full.
@@ -147,18 +139,13 @@ Routine Carriage::MainAnim() {
             };
             if (storageEmpty()) co_await Wait::While(storageEmpty);
             Factory* from = fromFactory.Get();
-            if (from && !from->Storage.empty()) {
-                // The newest item, which may still be settling into its slot.
-                SceneObject* item = from->Storage.back().Get();
-                from->RemoveResourceFormList(item);
-                if (item && !item->IsDestroyed()) {
-                    RemoveBody(*item);
-                    if (Resource* r = item->GetComponent<Resource>()) {
-                        r->carriage = this;
-                        r->canTrigger = false;
-                        SceneObject* wagon = Wagon();
-                        r->TransferOut(wagon ? wagon->Position() : Object().Position(), this);
-                    }
+            if (SceneObject* item = from ? from->TakeNewest() : nullptr) {
+                RemoveBody(*item);
+                if (Resource* r = item->GetComponent<Resource>()) {
+                    r->carriage = this;
+                    r->canTrigger = false;
+                    SceneObject* wagon = Wagon();
+                    r->TransferOut(wagon ? wagon->Position() : Object().Position(), this);
                 }
             }
             const float u = static_cast<float>(Level()) * LEVEL_SHARE;

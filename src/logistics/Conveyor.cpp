@@ -34,8 +34,7 @@ constexpr float LEVEL_SHARE = 0.25f;
 }  // namespace
 
 int Conveyor::Level() const {
-    const Data_Progress* p = Progress();
-    return p ? ListEntry(p->buildings, static_cast<int>(buildingType)) : 0;
+    return BuildingLevel(buildingType);
 }
 
 int Conveyor::OnFactor() const {
@@ -44,8 +43,7 @@ int Conveyor::OnFactor() const {
 }
 
 bool Conveyor::Running() const {
-    const Data_Progress* p = Progress();
-    return !p || ListEntry(p->buildingsData, static_cast<int>(buildingType)) >= 0;
+    return BuildingRunning(buildingType);
 }
 
 void Conveyor::Init() {
@@ -56,10 +54,7 @@ void Conveyor::Init() {
 
     Data_Progress* p = Progress();
     GameManager* gm = GameManager::instance.Get();
-    const int type = static_cast<int>(resourceType);
-    const TemplateRef prefab = gm && type < static_cast<int>(gm->ResourcePrefabs.size())
-                                   ? gm->ResourcePrefabs[type]
-                                   : nullptr;
+    const TemplateRef prefab = gm ? gm->ResourcePrefab(static_cast<int>(resourceType)) : nullptr;
     SceneObject* belt = Belt();
     const int saved = p ? ListEntry(p->buildingsData2, static_cast<int>(buildingType)) : 0;
     // The saved count is kept as it is, even where more items were saved than are re-created.
@@ -83,14 +78,8 @@ void Conveyor::Init() {
 
 Routine Conveyor::MainAnim() {
     co_await Wait::NextFrame();
-    co_await Wait::While([] {
-        const Data_Progress* p = Progress();
-        return !p || ListEntry(p->buildings, OIL_FACTORY) <= 0;
-    });
-    co_await Wait::While([] {
-        const Data_Progress* p = Progress();
-        return !p || ListEntry(p->buildings, PLASTIC_FACTORY) <= 0;
-    });
+    co_await Wait::While([] { return BuildingLevel(OIL_FACTORY) <= 0; });
+    co_await Wait::While([] { return BuildingLevel(PLASTIC_FACTORY) <= 0; });
     while (true) {
         if (!Running()) co_await Wait::While([this] { return !Running(); });
         if (static_cast<int>(resources.size()) > LOAD_LIMIT) {
@@ -120,17 +109,12 @@ Routine Conveyor::MainAnim() {
 
         Factory* from = fromFactory.Get();
         SceneObject* belt = Object().Child(2);
-        if (from && !from->Storage.empty()) {
-            // The newest item, which may still be settling into its slot.
-            SceneObject* item = from->Storage.back().Get();
-            from->RemoveResourceFormList(item);
-            if (item && !item->IsDestroyed()) {
-                RemoveBody(*item);
-                if (Resource* r = item->GetComponent<Resource>()) {
-                    r->conveyor = this;
-                    r->canTrigger = false;
-                    r->TransferOut(belt ? belt->Position() : Object().Position(), this);
-                }
+        if (SceneObject* item = from ? from->TakeNewest() : nullptr) {
+            RemoveBody(*item);
+            if (Resource* r = item->GetComponent<Resource>()) {
+                r->conveyor = this;
+                r->canTrigger = false;
+                r->TransferOut(belt ? belt->Position() : Object().Position(), this);
             }
         }
         co_await Wait::Seconds(LOAD_PAUSE);

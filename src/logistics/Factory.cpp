@@ -82,8 +82,7 @@ void Factory::Init() {
 }
 
 int Factory::Level() const {
-    const Data_Progress* progress = Progress();
-    return progress ? ListEntry(progress->buildings, static_cast<int>(buildingType)) : 0;
+    return BuildingLevel(buildingType);
 }
 
 std::vector<int>* Factory::HopperUnits() const {
@@ -126,10 +125,7 @@ void Factory::RecalculateSpeed() {
     if (resourceType != ResourceType::oil) return;
     float base = OIL_BASE_SPEED;
     if (!IronAndWind()) {
-        const Data_Progress* progress = Progress();
-        const int level =
-            progress ? ListEntry(progress->buildings, static_cast<int>(BuildingType::oil_factory))
-                     : 0;
+        const int level = BuildingLevel(BuildingType::oil_factory);
         base = static_cast<float>(level - 1) * OIL_SPEED_PER_LEVEL + OIL_BASE_SPEED;
     }
     const GameSettings* gs = GameSettings::instance.Get();
@@ -380,6 +376,13 @@ bool Factory::GetResource() {
     (*units)[OIL] -= 1;
     RecalculateItems();
     return true;
+}
+
+SceneObject* Factory::TakeNewest() {
+    if (Storage.empty()) return nullptr;
+    SceneObject* item = Storage.back().Get();
+    RemoveResourceFormList(item);
+    return item && !item->IsDestroyed() ? item : nullptr;
 }
 
 void Factory::RemoveResourceFormList(SceneObject* t) {

@@ -133,6 +133,9 @@ public:
     bool GetResource();
     // An item leaves storage (picked up, or taken by a conveyor or carriage).
     void RemoveResourceFormList(SceneObject* t);
+    // Takes the newest item out of storage for a conveyor or carriage (it may still be
+    // settling into its slot); null when storage is empty or the item is gone.
+    SceneObject* TakeNewest();
     // The hopper models and the cost panel.
     void RecalculateItems();
     // Shows the storage-full sign exactly while the first STORAGE_MAX_VALUE slots are taken.

@@ -44,14 +44,12 @@ constexpr float DOCK_RATE = 2;
 constexpr float DOCK_SECONDS = 0.5f;
 
 int BuiltLevel() {
-    const Data_Progress* p = Progress();
-    return p ? ListEntry(p->buildings, HARVESTER) : 0;
+    return BuildingLevel(HARVESTER);
 }
 
 TemplateRef Prefab(int kind) {
     GameManager* gm = GameManager::instance.Get();
-    if (!gm || kind < 0 || kind >= static_cast<int>(gm->ResourcePrefabs.size())) return nullptr;
-    return gm->ResourcePrefabs[kind];
+    return gm ? gm->ResourcePrefab(kind) : nullptr;
 }
 
 }  // namespace

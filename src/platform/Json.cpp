@@ -25,17 +25,144 @@ void ReadChannel(const Json& j, const char* name, float& out) {
     if (it != j.end() && it->is_number()) out = it->get<float>();
 }
 
+std::string Hex(unsigned char c) {
+    static constexpr char DIGITS[] = "0123456789abcdef";
+    return std::string("\\x") + DIGITS[c >> 4] + DIGITS[c & 0xf];
+}
+
+// Length of the well-formed UTF-8 sequence at `s` (at most `n` bytes), 0 when there is none.
+size_t Utf8Length(const unsigned char* s, size_t n) {
+    const unsigned char c = s[0];
+    size_t length;
+    unsigned char lo = 0x80, hi = 0xbf;
+    if (c >= 0xc2 && c <= 0xdf) {
+        length = 2;
+    } else if (c >= 0xe0 && c <= 0xef) {
+        length = 3;
+        if (c == 0xe0) lo = 0xa0;
+        if (c == 0xed) hi = 0x9f;  // no surrogates
+    } else if (c >= 0xf0 && c <= 0xf4) {
+        length = 4;
+        if (c == 0xf0) lo = 0x90;
+        if (c == 0xf4) hi = 0x8f;
+    } else {
+        return 0;
+    }
+    if (n < length) return 0;
+    if (s[1] < lo || s[1] > hi) return 0;
+    for (size_t k = 2; k < length; ++k) {
+        if (s[k] < 0x80 || s[k] > 0xbf) return 0;
+    }
+    return length;
+}
+
+// Builds the tree like the library's own parser, but stops at the first list or object that
+// would go deeper than JSON_DEPTH_MAX, before any of it is built. Syntax errors keep the
+// library's message, which names the line and column.
+class DepthLimitedBuilder {
+public:
+    DepthLimitedBuilder(Json& root, std::string& problem)
+        : dom_(root, /*allow_exceptions=*/false), problem_(problem) {}
+
+    bool null() { return dom_.null(); }
+    bool boolean(bool v) { return dom_.boolean(v); }
+    bool number_integer(Json::number_integer_t v) { return dom_.number_integer(v); }
+    bool number_unsigned(Json::number_unsigned_t v) { return dom_.number_unsigned(v); }
+    bool number_float(Json::number_float_t v, const Json::string_t& s) {
+        return dom_.number_float(v, s);
+    }
+    bool string(Json::string_t& v) { return dom_.string(v); }
+    bool binary(Json::binary_t& v) { return dom_.binary(v); }
+    bool start_object(std::size_t n) { return Deeper() && dom_.start_object(n); }
+    bool key(Json::string_t& v) { return dom_.key(v); }
+    bool end_object() {
+        --depth_;
+        return dom_.end_object();
+    }
+    bool start_array(std::size_t n) { return Deeper() && dom_.start_array(n); }
+    bool end_array() {
+        --depth_;
+        return dom_.end_array();
+    }
+    bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception& e) {
+        problem_ = e.what();
+        return false;
+    }
+
+private:
+    bool Deeper() {
+        if (++depth_ <= JSON_DEPTH_MAX) return true;
+        problem_ =
+            "lists and objects nested deeper than " + std::to_string(JSON_DEPTH_MAX) + " levels";
+        return false;
+    }
+
+    nlohmann::detail::json_sax_dom_parser<Json> dom_;
+    std::string& problem_;
+    int depth_ = 0;
+};
+
 }  // namespace
 
-std::optional<Json> ParseJson(const std::string& text) {
+std::optional<Json> ParseJson(const std::string& text, std::string* error) {
+    std::string problem;
     try {
-        Json value = Json::parse(text, nullptr, /*allow_exceptions=*/false);
-        if (value.is_discarded()) return std::nullopt;
-        return value;
-    } catch (const std::exception&) {
-        // allow_exceptions only covers syntax errors; keep the promise for anything else.
-        return std::nullopt;
+        Json value;
+        DepthLimitedBuilder builder(value, problem);
+        if (Json::sax_parse(text, &builder) && problem.empty()) return value;
+        if (problem.empty()) problem = "not valid JSON";
+    } catch (const std::exception& e) {
+        // The builder reports syntax errors itself; keep the promise for anything else.
+        problem = e.what();
     }
+    if (error) *error = Printable(problem);
+    return std::nullopt;
+}
+
+std::string Printable(const std::string& text) {
+    std::string out;
+    out.reserve(text.size());
+    const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
+    const size_t n = text.size();
+    for (size_t i = 0; i < n;) {
+        const unsigned char c = bytes[i];
+        if (c < 0x20 || c == 0x7f) {
+            switch (c) {
+                case '\n':
+                    out += "\\n";
+                    break;
+                case '\r':
+                    out += "\\r";
+                    break;
+                case '\t':
+                    out += "\\t";
+                    break;
+                default:
+                    out += Hex(c);
+            }
+            ++i;
+            continue;
+        }
+        if (c < 0x80) {
+            out += static_cast<char>(c);
+            ++i;
+            continue;
+        }
+        const size_t length = Utf8Length(bytes + i, n - i);
+        if (length == 0) {
+            out += Hex(c);
+            ++i;
+            continue;
+        }
+        // C1 control characters (U+0080..U+009F) steer terminals as well.
+        if (c == 0xc2 && bytes[i + 1] < 0xa0) {
+            out += Hex(c) + Hex(bytes[i + 1]);
+        } else {
+            out.append(text, i, length);
+        }
+        i += length;
+    }
+    return out;
 }
 
 std::string DumpJson(const Json& value) {

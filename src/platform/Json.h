@@ -13,8 +13,22 @@ namespace outpost {
 
 using Json = nlohmann::ordered_json;
 
-// Parses `text`; nullopt (never an exception) when it is not valid JSON.
-std::optional<Json> ParseJson(const std::string& text);
+// The deepest nesting of lists and objects any outside text may have. The game writes at most
+// three levels; a parsed tree is copied, compared and written recursively, so a limit well below
+// what the stack holds (tens of thousands of levels, fewer in a sanitizer build) keeps a
+// hand-made file from taking the process down.
+constexpr int JSON_DEPTH_MAX = 256;
+
+// The one way outside text (stored records, backups, touch scripts, assets) becomes JSON.
+// Parses `text`; nullopt (never an exception) when it is not valid JSON, holds a number out of
+// double range, or nests deeper than JSON_DEPTH_MAX (checked while parsing, so a deep text is
+// never built into a tree). When given, `error` receives one printable line on what is wrong
+// and where.
+std::optional<Json> ParseJson(const std::string& text, std::string* error = nullptr);
+
+// `text` with control characters and bytes that are not UTF-8 written as escapes (\n, \x1b),
+// for messages that echo input back to a terminal.
+std::string Printable(const std::string& text);
 // Compact text, as the records are stored.
 std::string DumpJson(const Json& value);
 

@@ -117,7 +117,16 @@ std::string DataDirectory(const std::string& override) {
         dir = fs::path(home) / ".local" / "share" / "outpost";
     }
     std::error_code ec;
-    fs::create_directories(dir, ec);
+    // The folders made here hold the player's saves and nothing anyone else needs: only the
+    // owner may enter them, whatever the umask says. Folders that exist keep their mode.
+    std::vector<fs::path> missing;
+    for (fs::path p = dir; !p.empty() && !fs::exists(p, ec); p = p.parent_path()) {
+        missing.push_back(p);
+        if (p == p.parent_path()) break;
+    }
+    for (auto it = missing.rbegin(); it != missing.rend() && !ec; ++it) {
+        if (fs::create_directory(*it, ec)) fs::permissions(*it, fs::perms::owner_all, ec);
+    }
     if (ec || !fs::is_directory(dir)) {
         throw StoreError("cannot create the data directory '" + dir.string() +
                          "': " + (ec ? ec.message() : "it exists and is not a directory"));

@@ -63,9 +63,15 @@ private:
 // SQLite-backed store: one table in `path`, WAL journal. Throws StoreError when the database
 // cannot be opened or is not a store of this game; such a file is never written to. A write
 // costs one small transaction (well under a millisecond for a progress record).
+//
+// The file is created readable and writable by its owner only, and a symbolic link in its place
+// is refused rather than followed. A file that SQLite finds damaged throws StoreDamaged (when
+// opening, or from whichever call reads the damaged part); opened with Access::Salvage it is
+// only read, so that whatever is still readable can be backed up.
 class SqliteStore final : public KeyValueStore {
 public:
-    explicit SqliteStore(const std::string& path);
+    enum class Access { Play, Salvage };
+    explicit SqliteStore(const std::string& path, Access access = Access::Play);
     ~SqliteStore() override;
     SqliteStore(const SqliteStore&) = delete;
     SqliteStore& operator=(const SqliteStore&) = delete;
@@ -79,6 +85,15 @@ public:
     std::vector<Entry> All() const override;
     void WriteAll(const std::vector<Entry>& entries, bool clearFirst) override;
 
+    // Every entry that can still be read, sorted by key; each part that cannot is named in
+    // `skipped`. On a sound store the same as All() with nothing skipped. Reads only.
+    std::vector<Entry> Readable(std::vector<std::string>& skipped) const;
+
+    // Renames the store file at `path` (with its journal files) to `path`.damaged-<UTC time>,
+    // so a fresh store can take its place while the damaged one stays for whoever wants to
+    // look into it. Returns the new name; throws StoreError when it cannot be moved.
+    static std::string MoveAside(const std::string& path);
+
 private:
     struct Impl;
     std::unique_ptr<Impl> impl_;
@@ -86,6 +101,13 @@ private:
 
 struct StoreError : std::runtime_error {
     using std::runtime_error::runtime_error;
+};
+
+// The store file is this game's, but SQLite reads parts of it as damaged. The message is one
+// line that names the file and the ways out.
+struct StoreDamaged : StoreError {
+    StoreDamaged(const std::string& file, const std::string& why);
+    std::string path;
 };
 
 // The user's data directory: `override` when given, else $XDG_DATA_HOME/outpost, else

@@ -1,5 +1,8 @@
 #include "platform/Services.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cstdio>
 #include <ctime>
 #include <fstream>
@@ -84,7 +87,11 @@ void FileAnalytics::ProgressionEvent(Status status, const std::string& text) {
 }
 
 void FileAnalytics::Append(const std::string& line) {
-    std::FILE* file = std::fopen(path_.c_str(), "a");
+    // Owner-only like the rest of the data folder, and never through a symbolic link.
+    const int fd =
+        open(path_.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
+    std::FILE* file = fd >= 0 ? fdopen(fd, "a") : nullptr;
+    if (fd >= 0 && !file) close(fd);
     bool ok = file != nullptr;
     if (file) {
         ok = std::fputs(line.c_str(), file) >= 0 && std::fputc('\n', file) != EOF;

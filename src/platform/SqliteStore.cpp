@@ -1,6 +1,15 @@
+#include <fcntl.h>
 #include <sqlite3.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <condition_variable>
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+#include <map>
 #include <mutex>
 #include <set>
 #include <thread>
@@ -51,6 +60,10 @@ private:
     sqlite3_stmt* stmt_;
 };
 
+bool IsDamageCode(int code) {
+    return code == SQLITE_CORRUPT || code == SQLITE_NOTADB;
+}
+
 // Copies the write-ahead log back into the database on a thread of its own, with a connection
 // of its own, so that no save pays for it: with SQLite's automatic checkpoints, every few
 // hundred writes one of them would copy the whole log and wait for the disk. A passive
@@ -97,8 +110,10 @@ private:
             }
             if (!db) {
                 // Only ever an existing store: the game's connection made it.
-                if (sqlite3_open_v2(path_.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX,
-                                    nullptr) != SQLITE_OK) {
+                if (sqlite3_open_v2(
+                        path_.c_str(), &db,
+                        SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_NOFOLLOW,
+                        nullptr) != SQLITE_OK) {
                     sqlite3_close(db);
                     db = nullptr;
                     continue;  // the log waits for the close
@@ -119,6 +134,20 @@ private:
 };
 
 }  // namespace
+
+// SQLite's page check answers in several lines; the message stays one.
+std::string OneLine(std::string text) {
+    for (char& c : text) {
+        if (static_cast<unsigned char>(c) < 0x20) c = ' ';
+    }
+    return text;
+}
+
+StoreDamaged::StoreDamaged(const std::string& file, const std::string& why)
+    : StoreError("save store '" + file + "' is damaged (" + OneLine(why) +
+                 "); restore a backup with `outpost save import FILE` or start afresh with "
+                 "`outpost save reset --all` (both keep the damaged file aside)"),
+      path(file) {}
 
 struct SqliteStore::Impl {
     std::string path;
@@ -145,6 +174,8 @@ struct SqliteStore::Impl {
 
     [[noreturn]] void Fail(const std::string& what) const {
         std::string reason = db ? sqlite3_errmsg(db) : "out of memory";
+        if (db && IsDamageCode(sqlite3_errcode(db) & 0xff))
+            throw StoreDamaged(path, what + ": " + reason);
         throw StoreError("save store '" + path + "': " + what + ": " + reason);
     }
 
@@ -243,10 +274,9 @@ struct SqliteStore::Impl {
                 return !ours;
             }
         }
-        int code = sqlite3_errcode(db) & 0xff;
-        if (code == SQLITE_NOTADB) Foreign("it is not a SQLite database");
-        if (code == SQLITE_CORRUPT) Foreign("the database is damaged");
-        Fail("cannot read the database");
+        // The header was checked before opening: the file is a SQLite database, so a file
+        // SQLite cannot read now is a damaged one.
+        Fail("cannot read the list of tables");
     }
 
     void CheckHeader(bool hasTable) {
@@ -279,6 +309,53 @@ struct SqliteStore::Impl {
         }
     }
 
+    // Refuses a symbolic link and tells a foreign file from a damaged store by the 100-byte
+    // SQLite header, before SQLite opens it: SQLite itself opens a file whose file-format bytes
+    // are damaged read-only and only fails at the first write, with a message about a read-only
+    // database. Creates a missing file, owner-only, so its journal files get that mode too.
+    void CheckFile(bool create) {
+        struct stat st {};
+        if (lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
+            throw StoreError("save store '" + path +
+                             "' is a symbolic link; the game only opens a real file there");
+        }
+        int flags = O_RDONLY | O_NOFOLLOW | O_CLOEXEC;
+        if (create) flags = O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC;
+        const int fd = open(path.c_str(), flags, 0600);
+        if (fd < 0) {
+            if (!create && errno == ENOENT) return;
+            throw StoreError("save store '" + path + "': cannot open: " + std::strerror(errno));
+        }
+        unsigned char header[100] = {};
+        ssize_t got = 0;
+        for (ssize_t n; got < 100 && (n = read(fd, header + got, 100 - got)) > 0;)
+            got += n;
+        close(fd);
+        if (got == 0) return;  // new or empty: SQLite writes the header
+        static const char MAGIC[] = "SQLite format 3";
+        if (got < 100 || std::memcmp(header, MAGIC, sizeof(MAGIC)) != 0)
+            Foreign("it is not a SQLite database");
+        const unsigned pageSize = header[16] << 8 | header[17];
+        const bool pageSizeOk =
+            pageSize == 1 || (pageSize >= 512 && (pageSize & (pageSize - 1)) == 0);
+        auto formatOk = [](unsigned char v) { return v == 1 || v == 2; };
+        if (!formatOk(header[18]) || !formatOk(header[19]))
+            throw StoreDamaged(path, "the file-format bytes of its header are wrong");
+        if (!pageSizeOk) throw StoreDamaged(path, "the page size in its header is wrong");
+    }
+
+    // Walks every page once; the store is small, so this costs a few milliseconds at start and
+    // finds a damaged page now rather than in the middle of play.
+    void CheckPages() {
+        sqlite3_stmt* stmt = Prepare("PRAGMA quick_check(1)");
+        FinalizeOnExit finalize(stmt);
+        const int rc = sqlite3_step(stmt);
+        if (rc != SQLITE_ROW) Fail("cannot check the pages");
+        const unsigned char* t = sqlite3_column_text(stmt, 0);
+        const std::string result = t ? reinterpret_cast<const char*>(t) : "";
+        if (result != "ok") throw StoreDamaged(path, "the page check says: " + result);
+    }
+
     void CreateSchema() {
         Exec("BEGIN IMMEDIATE", "cannot start creating the store");
         try {
@@ -297,10 +374,13 @@ struct SqliteStore::Impl {
     }
 };
 
-SqliteStore::SqliteStore(const std::string& path) : impl_(std::make_unique<Impl>()) {
+SqliteStore::SqliteStore(const std::string& path, Access access) : impl_(std::make_unique<Impl>()) {
     Impl& s = *impl_;
     s.path = path;
-    int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX;
+    const bool play = access == Access::Play;
+    s.CheckFile(play);
+    int flags = SQLITE_OPEN_NOFOLLOW | SQLITE_OPEN_NOMUTEX;
+    flags |= play ? SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE : SQLITE_OPEN_READONLY;
     if (sqlite3_open_v2(path.c_str(), &s.db, flags, nullptr) != SQLITE_OK) {
         s.Fail("cannot open");
     }
@@ -308,7 +388,18 @@ SqliteStore::SqliteStore(const std::string& path) : impl_(std::make_unique<Impl>
     // Another process (an export command while the game runs) may hold the write lock briefly.
     sqlite3_busy_timeout(s.db, BUSY_TIMEOUT_MS);
 
-    if (s.CheckSchema()) s.CreateSchema();
+    if (!play) {
+        // Only what reading needs; a damaged list of tables leaves nothing to read.
+        if (s.CheckSchema()) throw StoreError("save store '" + path + "' holds no entries table");
+        s.all = s.Prepare("SELECT key, value FROM entries ORDER BY key");
+        s.get = s.Prepare("SELECT value FROM entries WHERE key = ?1");
+        return;
+    }
+    if (s.CheckSchema()) {
+        s.CreateSchema();
+    } else {
+        s.CheckPages();
+    }
 
     // WAL: a write appends to the log instead of rewriting pages in place, so a crash mid-write
     // leaves the last committed state. Filesystems without shared memory keep the default
@@ -427,6 +518,97 @@ void SqliteStore::WriteAll(const std::vector<Entry>& entries, bool clearFirst) {
         }
         throw;
     }
+}
+
+std::vector<KeyValueStore::Entry> SqliteStore::Readable(std::vector<std::string>& skipped) const {
+    Impl& s = *impl_;
+    try {
+        return All();
+    } catch (const StoreDamaged&) {
+        // Read around the damage below.
+    }
+    // The keys through the key index first, then through the table itself: a damaged page of
+    // one still leaves the keys the other holds. Then each value on its own, so one damaged
+    // page costs only the entries on it.
+    std::map<int64_t, std::string> keys;  // by rowid
+    bool keysComplete = false;
+    for (const char* sql : {"SELECT rowid, key FROM entries INDEXED BY sqlite_autoindex_entries_1",
+                            "SELECT rowid, key FROM entries NOT INDEXED"}) {
+        sqlite3_stmt* stmt = nullptr;
+        if (sqlite3_prepare_v2(s.db, sql, -1, &stmt, nullptr) != SQLITE_OK) {
+            sqlite3_finalize(stmt);
+            continue;
+        }
+        FinalizeOnExit finalize(stmt);
+        int rc;
+        while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+            const unsigned char* k = sqlite3_column_text(stmt, 1);
+            if (k) {
+                keys[sqlite3_column_int64(stmt, 0)] =
+                    std::string(reinterpret_cast<const char*>(k),
+                                static_cast<size_t>(sqlite3_column_bytes(stmt, 1)));
+            }
+        }
+        if (rc == SQLITE_DONE) keysComplete = true;
+    }
+    if (!keysComplete)
+        skipped.push_back("the entries on damaged pages (their keys are unreadable)");
+
+    // By rowid through the table, not through the key index, which may be what is damaged.
+    sqlite3_stmt* get = nullptr;
+    if (sqlite3_prepare_v2(s.db, "SELECT value FROM entries NOT INDEXED WHERE rowid = ?1", -1, &get,
+                           nullptr) != SQLITE_OK) {
+        sqlite3_finalize(get);
+        s.Fail("cannot prepare reading by row");
+    }
+    FinalizeOnExit finalize(get);
+    std::vector<Entry> entries;
+    for (const auto& [rowid, key] : keys) {
+        ResetOnExit reset(get);
+        sqlite3_bind_int64(get, 1, rowid);
+        const int rc = sqlite3_step(get);
+        if (rc != SQLITE_ROW) {
+            skipped.push_back("\"" + key + "\" (" + sqlite3_errmsg(s.db) + ")");
+            continue;
+        }
+        Entry e;
+        e.key = key;
+        if (sqlite3_column_type(get, 0) == SQLITE_INTEGER) {
+            e.isInt = true;
+            e.intValue = sqlite3_column_int64(get, 0);
+        } else if (const unsigned char* text = sqlite3_column_text(get, 0)) {
+            e.text = std::string(reinterpret_cast<const char*>(text),
+                                 static_cast<size_t>(sqlite3_column_bytes(get, 0)));
+        }
+        entries.push_back(std::move(e));
+    }
+    std::sort(entries.begin(), entries.end(),
+              [](const Entry& a, const Entry& b) { return a.key < b.key; });
+    return entries;
+}
+
+std::string SqliteStore::MoveAside(const std::string& path) {
+    char stamp[32];
+    const std::time_t now = std::time(nullptr);
+    std::tm utc{};
+    gmtime_r(&now, &utc);
+    std::strftime(stamp, sizeof(stamp), "%Y%m%dT%H%M%SZ", &utc);
+    std::string aside = path + ".damaged-" + stamp;
+    // Never over an earlier one: each damaged file is kept.
+    for (int n = 2; access(aside.c_str(), F_OK) == 0; ++n)
+        aside = path + ".damaged-" + stamp + "-" + std::to_string(n);
+    if (std::rename(path.c_str(), aside.c_str()) != 0) {
+        throw StoreError("cannot move the damaged save store '" + path + "' aside to '" + aside +
+                         "': " + std::strerror(errno));
+    }
+    // The journals belong to the damaged file; left in place they would be read into the new
+    // store. Under the new name they stay with it.
+    for (const char* suffix : {"-wal", "-shm", "-journal"}) {
+        const std::string journal = path + suffix;
+        if (access(journal.c_str(), F_OK) == 0)
+            std::rename(journal.c_str(), (aside + suffix).c_str());
+    }
+    return aside;
 }
 
 }  // namespace outpost

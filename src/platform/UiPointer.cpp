@@ -16,6 +16,23 @@ void Collect(SceneObject& o, std::vector<UiElement*>& out) {
         Collect(*child, out);
 }
 
+// The scene's own layout, read afresh at every event.
+class SceneLayout final : public UiLayout {
+public:
+    SceneLayout(const Scene& scene, Vector2 screen) : scene_(scene), screen_(screen) {}
+    UiElement* HitTest(Vector2 p) const override { return UiPointer::HitTest(scene_, p, screen_); }
+    bool RectOf(const UiElement& e, UiRect& rect) const override {
+        if (e.IsDestroyed() || !e.Visible()) return false;
+        rect = e.LayoutRect(screen_);
+        return true;
+    }
+    Vector2 Screen() const override { return screen_; }
+
+private:
+    const Scene& scene_;
+    Vector2 screen_;
+};
+
 }  // namespace
 
 std::vector<UiElement*> UiPointer::ScreenElements(const Scene& scene) {
@@ -67,10 +84,24 @@ float UiPointer::SliderValueAt(const UiSlider& s, const UiRect& r, Vector2 p) {
 }
 
 bool UiPointer::PointerDown(const Scene& scene, Vector2 p, Vector2 screen) {
+    return PointerDown(SceneLayout(scene, screen), p);
+}
+
+void UiPointer::PointerMove(const Scene& scene, Vector2 p, Vector2 screen) {
+    PointerMove(SceneLayout(scene, screen), p);
+}
+
+void UiPointer::PointerUp(const Scene& scene, Vector2 p, Vector2 screen) {
+    PointerUp(SceneLayout(scene, screen), p);
+}
+
+bool UiPointer::PointerDown(const UiLayout& layout, Vector2 p) {
     last_ = p;
     if (UiDropdown* d = open_.Get()) {
-        if (!d->IsDestroyed() && d->Visible()) {
-            std::vector<UiRect> rows = OptionRects(*d, d->LayoutRect(screen), screen);
+        // An open list takes the next press wherever it lands: a pick, or closing it.
+        UiRect box;
+        if (!d->IsDestroyed() && layout.RectOf(*d, box)) {
+            std::vector<UiRect> rows = OptionRects(*d, box, layout.Screen());
             for (size_t i = 0; i < rows.size(); ++i) {
                 if (rows[i].Contains(p)) {
                     d->SetValue(static_cast<int>(i));
@@ -83,19 +114,21 @@ bool UiPointer::PointerDown(const Scene& scene, Vector2 p, Vector2 screen) {
         pressed_.Reset();
         return true;
     }
-    UiElement* e = HitTest(scene, p, screen);
+    UiElement* e = layout.HitTest(p);
     if (!e) return false;
     captured_ = true;
     inside_ = true;
     pressed_ = e;
     e->pointerPosition = p;
     e->PointerDown();
-    if (auto* s = dynamic_cast<UiSlider*>(e); s && s->interactable && !s->IsDestroyed())
-        s->SetValue(SliderValueAt(*s, s->LayoutRect(screen), p));
+    if (auto* s = dynamic_cast<UiSlider*>(e); s && s->interactable && !s->IsDestroyed()) {
+        UiRect r;
+        if (layout.RectOf(*s, r)) s->SetValue(SliderValueAt(*s, r, p));
+    }
     return true;
 }
 
-void UiPointer::PointerMove(const Scene& /*scene*/, Vector2 p, Vector2 screen) {
+void UiPointer::PointerMove(const UiLayout& layout, Vector2 p) {
     if (!captured_) return;
     const Vector2 delta = p - last_;
     last_ = p;
@@ -103,8 +136,8 @@ void UiPointer::PointerMove(const Scene& /*scene*/, Vector2 p, Vector2 screen) {
     if (!e || e->IsDestroyed()) return;
     if (delta.x != 0 || delta.y != 0) e->DragAt(p, delta);
     if (e->IsDestroyed()) return;
-    const bool shown = e->Visible();
-    const UiRect r = e->LayoutRect(screen);
+    UiRect r;
+    const bool shown = layout.RectOf(*e, r);
     if (auto* s = dynamic_cast<UiSlider*>(e); s && s->interactable && shown)
         s->SetValue(SliderValueAt(*s, r, p));
     if (inside_ && (!shown || !r.Contains(p))) {
@@ -113,24 +146,34 @@ void UiPointer::PointerMove(const Scene& /*scene*/, Vector2 p, Vector2 screen) {
     }
 }
 
-void UiPointer::PointerUp(const Scene& scene, Vector2 p, Vector2 screen) {
-    if (!captured_) return;
-    PointerMove(scene, p, screen);
+bool UiPointer::PointerUp(const UiLayout& layout, Vector2 p) {
+    if (!captured_) return false;
+    PointerMove(layout, p);
     captured_ = false;
     UiElement* e = pressed_.Get();
     pressed_.Reset();
-    if (!e || e->IsDestroyed()) return;
-    const bool inside = e->Visible() && e->LayoutRect(screen).Contains(p);
+    if (!e || e->IsDestroyed()) return false;
+    UiRect r;
+    const bool inside = layout.RectOf(*e, r) && r.Contains(p);
     e->PointerUp();
     // The handlers above may have hidden or destroyed it; the click goes only to a live one.
-    if (!inside || e->IsDestroyed() || !e->Visible() || !e->interactable) return;
+    if (!inside || e->IsDestroyed() || !e->Visible() || !e->interactable) return false;
     if (auto* b = dynamic_cast<UiButton*>(e)) {
         b->Click();
     } else if (auto* t = dynamic_cast<UiToggle*>(e)) {
         t->SetIsOn(!t->isOn);
     } else if (auto* d = dynamic_cast<UiDropdown*>(e)) {
         if (!d->options.empty()) open_ = d;
+    } else {
+        return false;
     }
+    return true;
+}
+
+bool UiPointer::CloseDropdown() {
+    const bool open = static_cast<bool>(open_.Get());
+    open_.Reset();
+    return open;
 }
 
 void UiPointer::Cancel() {

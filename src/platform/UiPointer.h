@@ -11,7 +11,8 @@
 //
 // Controls are laid out with UiElement::LayoutRect and hit topmost first, in the hierarchy
 // order the window draws them (later siblings on top). World-space elements are not hit here.
-// Holds only weak references between calls; the layout is read from the scene at every call.
+// Holds only weak references between calls; the layout is read from the scene at every call,
+// or from a UiLayout (a window routes its pointer against the frame it last drew).
 
 #include <vector>
 
@@ -22,15 +23,35 @@
 
 namespace outpost {
 
+// Where the controls stand for one pointer event.
+class UiLayout {
+public:
+    virtual ~UiLayout() = default;
+    // The topmost control under `p`, or null.
+    virtual UiElement* HitTest(Vector2 p) const = 0;
+    // Where `e` lies; false when it is not shown.
+    virtual bool RectOf(const UiElement& e, UiRect& rect) const = 0;
+    virtual Vector2 Screen() const = 0;
+};
+
 class UiPointer {
 public:
     // Whether the UI takes the press.
     bool PointerDown(const Scene& scene, Vector2 p, Vector2 screen);
     void PointerMove(const Scene& scene, Vector2 p, Vector2 screen);
     void PointerUp(const Scene& scene, Vector2 p, Vector2 screen);
+    bool PointerDown(const UiLayout& layout, Vector2 p);
+    void PointerMove(const UiLayout& layout, Vector2 p);
+    // Whether the release acted on a control (a click, a switch flipped, a list opened).
+    bool PointerUp(const UiLayout& layout, Vector2 p);
     // Forgets a press without releasing it.
     void Cancel();
     bool Captured() const { return captured_; }
+    // The element held down while the pointer is still over it, or null.
+    const UiElement* Held() const { return captured_ && inside_ ? pressed_.Get() : nullptr; }
+    UiDropdown* OpenDropdown() const { return open_.Get(); }
+    // Closes an open dropdown list; whether one was open.
+    bool CloseDropdown();
 
     // The topmost visible screen-space control under `p`, or null.
     static UiElement* HitTest(const Scene& scene, Vector2 p, Vector2 screen);

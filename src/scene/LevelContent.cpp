@@ -52,13 +52,11 @@ std::optional<Json> ReadJsonFile(const std::string& path, std::string& error) {
     }
     std::stringstream text;
     text << in.rdbuf();
-    try {
-        return Json::parse(text.str());
-    } catch (const nlohmann::json::parse_error& e) {
-        // The parser's message carries the line and column.
-        error = path + ": not valid JSON (" + e.what() + ")";
-        return std::nullopt;
-    }
+    std::string problem;
+    std::optional<Json> json = ParseJson(text.str(), &problem);
+    // The parser's message carries the line and column.
+    if (!json) error = Printable(path) + ": not valid JSON (" + problem + ")";
+    return json;
 }
 
 std::shared_ptr<LevelContent> LevelContent::Load(const std::string& assetsDir,
@@ -225,7 +223,9 @@ SceneObject* LevelContent::ObjectWithId(const std::string& id) const {
     return it == ids_.end() ? nullptr : it->second.Get();
 }
 
-void LevelContent::Warn(const std::string& line) {
+void LevelContent::Warn(const std::string& text) {
+    // Names and members come from the asset files and end up on a terminal.
+    const std::string line = Printable(text);
     if (report_) {
         report_->warnings.push_back(line);
         return;

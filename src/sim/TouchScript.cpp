@@ -68,7 +68,7 @@ std::optional<std::vector<ScriptedInput::Event>> ParseText(const std::string& te
             return std::nullopt;
         }
         if (!phase) {
-            error = at + "unknown phase \"" + w[1] + "\" (down, held or up)";
+            error = at + "unknown phase \"" + Printable(w[1]) + "\" (down, held or up)";
             return std::nullopt;
         }
         if (std::string problem = CheckEvent(*time, *x, *y, screen); !problem.empty()) {
@@ -83,9 +83,10 @@ std::optional<std::vector<ScriptedInput::Event>> ParseText(const std::string& te
 std::optional<std::vector<ScriptedInput::Event>> ParseJsonScript(const std::string& text,
                                                                  TouchScreen screen,
                                                                  std::string& error) {
-    std::optional<Json> json = ParseJson(text);
+    std::string syntax;
+    std::optional<Json> json = ParseJson(text, &syntax);
     if (!json) {
-        error = "not valid JSON";
+        error = "not valid JSON (" + syntax + ")";
         return std::nullopt;
     }
     const Json* list = &*json;
@@ -156,7 +157,7 @@ std::optional<std::vector<ScriptedInput::Event>> LoadTouchScript(const std::stri
     std::stringstream text;
     text << in.rdbuf();
     auto events = ParseTouchScript(text.str(), screen, error);
-    if (!events) error = path + ": " + error;
+    if (!events) error = Printable(path) + ": " + error;
     return events;
 }
 

@@ -25,8 +25,7 @@ constexpr auto RUN_PANELS = static_cast<size_t>(BuildingType::runPanels);
 constexpr int ROUTE_POINTS = 5;
 
 int Level(size_t kind) {
-    const Data_Progress* data = Progress();
-    return data ? ListEntry(data->buildings, static_cast<int>(kind)) : 0;
+    return BuildingLevel(static_cast<int>(kind));
 }
 
 bool GameEnded() {

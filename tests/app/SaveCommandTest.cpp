@@ -143,6 +143,12 @@ TEST_F(SaveCommandTest, BrokenImportChangesNothingAndNamesTheEntry) {
     shortProgress["buildings"] = std::vector<int>(150, 0);
     Json missingMember = *ParseJson(good["gs"].get<std::string>());
     missingMember.erase("cam_size");
+    Json levelTooHigh = *ParseJson(good["sv3"].get<std::string>());
+    levelTooHigh["level"] = 2147483647;
+    Json countsNegative = *ParseJson(good["sv3"].get<std::string>());
+    countsNegative["buildingResources"][3]["resources"][0] = -2147483647 - 1;
+    Json backpackTooWide = *ParseJson(good["gs"].get<std::string>());
+    backpackTooWide["custom_backpack_size"] = 1000000;
 
     struct Case {
         const char* name;
@@ -161,6 +167,18 @@ TEST_F(SaveCommandTest, BrokenImportChangesNothingAndNamesTheEntry) {
         {"cohort label as a number", with("cohort_v0.1.0", 3), "\"cohort_v0.1.0\""},
         {"rating flag as text", with("rateUs", "1"), "\"rateUs\""},
         {"entry of no stored type", with("other", Json::array()), "\"other\""},
+        {"progress level out of range", with("sv3", DumpJson(levelTooHigh)),
+         "\"sv3\" level: 2147483647 out of range 0..9999"},
+        {"delivered count out of range", with("sv3", DumpJson(countsNegative)),
+         "buildingResources[3].resources: 1 entries out of range"},
+        {"settings value out of range", with("gs", DumpJson(backpackTooWide)),
+         "custom_backpack_size"},
+        {"progress nested too deep",
+         with("sv3", "{\"a\":" + std::string(5000, '[') + std::string(5000, ']') + "}"),
+         "nested deeper than 256"},
+        {"control characters in a key are escaped", with("\x1b[2J", Json::array()),
+         "entry \"\\x1b[2J\""},
+        {"no entries at all", "{}", "--allow-empty"},
         {"not an object", "[1,2]", "backup"},
         {"not JSON at all", "garbage", "backup"},
     };
@@ -174,6 +192,96 @@ TEST_F(SaveCommandTest, BrokenImportChangesNothingAndNamesTheEntry) {
         EXPECT_NE(r.out.find(c.named), std::string::npos) << r.out;
         EXPECT_TRUE(Same(Contents(), before));
     }
+}
+
+TEST_F(SaveCommandTest, AllowEmptyImportsABackupWithoutEntries) {
+    Write(File("empty.json"), "{}");
+    RunResult r = Save("import --allow-empty '" + File("empty.json") + "'");
+    EXPECT_EQ(r.exitCode, 0) << r.out;
+    EXPECT_TRUE(Contents().empty());
+}
+
+// Overwrites the first bytes of the page that holds `text`, so SQLite reads it as damaged.
+void DamagePageHolding(const std::string& db, const std::string& text) {
+    std::string bytes;
+    {
+        std::ifstream in(db, std::ios::binary);
+        bytes.assign(std::istreambuf_iterator<char>(in), {});
+    }
+    const size_t at = bytes.find(text);
+    ASSERT_NE(at, std::string::npos);
+    std::fstream f(db, std::ios::binary | std::ios::in | std::ios::out);
+    f.seekp(static_cast<std::streamoff>(at / 4096 * 4096));
+    f.write(std::string(64, '\xff').data(), 64);
+}
+
+TEST_F(SaveCommandTest, ADamagedStoreIsMovedAsideByImportOrResetAll) {
+    const std::string backup = File("backup.json");
+    ASSERT_EQ(Save("export '" + backup + "'").exitCode, 0);
+    const Entries before = Contents();
+    for (const char* args : {"import", "reset --all"}) {
+        SCOPED_TRACE(args);
+        for (const auto& f : fs::directory_iterator(dir)) {
+            if (f.path().filename().string().rfind("save.db.damaged-", 0) == 0)
+                fs::remove(f.path());
+        }
+        DamagePageHolding(DbPath(), "AB3_faster_progression");
+        std::ifstream in(DbPath(), std::ios::binary);
+        const std::string damaged((std::istreambuf_iterator<char>(in)), {});
+
+        // The game itself says what is wrong and what to do, and leaves the file alone.
+        RunResult game = RunOutpost("--data-dir '" + dir.string() + "' --headless --seconds 0");
+        EXPECT_EQ(game.exitCode, 1) << game.out;
+        EXPECT_NE(game.out.find(DbPath() + "' is damaged"), std::string::npos) << game.out;
+        EXPECT_NE(game.out.find("outpost save import FILE"), std::string::npos) << game.out;
+        EXPECT_NE(game.out.find("outpost save reset --all"), std::string::npos) << game.out;
+
+        const bool import = std::string(args) == "import";
+        RunResult r = Save(import ? "import '" + backup + "'" : std::string(args));
+        EXPECT_EQ(r.exitCode, 0) << r.out;
+        EXPECT_NE(r.out.find("moved the damaged store aside to " + DbPath() + ".damaged-"),
+                  std::string::npos)
+            << r.out;
+        std::vector<fs::path> aside;
+        for (const auto& f : fs::directory_iterator(dir)) {
+            const std::string name = f.path().filename().string();
+            const bool journal = name.ends_with("-wal") || name.ends_with("-shm");
+            if (name.rfind("save.db.damaged-", 0) == 0 && !journal) aside.push_back(f.path());
+        }
+        ASSERT_EQ(aside.size(), 1u);
+        std::ifstream kept(aside[0], std::ios::binary);
+        EXPECT_EQ(std::string((std::istreambuf_iterator<char>(kept)), {}), damaged);
+        if (import) {
+            EXPECT_TRUE(Same(Contents(), before));
+        } else {
+            EXPECT_TRUE(Contents().empty());
+        }
+        SetUp();
+    }
+}
+
+TEST_F(SaveCommandTest, ExportTakesWhatIsReadableAndNamesTheRest) {
+    {
+        SqliteStore store(DbPath());
+        store.SetString("sv3.bad", "{\"level\":\xff\xfe}");
+    }
+    RunResult r = Save("export '" + File("backup.json") + "'");
+    EXPECT_EQ(r.exitCode, 0) << r.out;
+    EXPECT_NE(r.out.find("skipped \"sv3.bad\" (not UTF-8 text)"), std::string::npos) << r.out;
+    std::ifstream in(File("backup.json"));
+    std::optional<Json> backup = ParseJson(std::string((std::istreambuf_iterator<char>(in)), {}));
+    ASSERT_TRUE(backup);
+    EXPECT_EQ(backup->size(), Contents().size() - 1);
+    EXPECT_TRUE(backup->contains("sv3"));
+
+    // A damaged page costs only the entries on it.
+    DamagePageHolding(DbPath(), "AB3_faster_progression");
+    r = Save("export '" + File("rescued.json") + "'");
+    EXPECT_EQ(r.exitCode, 0) << r.out;
+    EXPECT_NE(r.out.find("is damaged"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("skipped"), std::string::npos) << r.out;
+    std::ifstream rescued(File("rescued.json"));
+    EXPECT_TRUE(ParseJson(std::string((std::istreambuf_iterator<char>(rescued)), {})));
 }
 
 TEST_F(SaveCommandTest, UsageErrors) {
@@ -210,7 +318,7 @@ TEST_F(SaveCommandTest, AStoreInUseIsRefusedNamingItsUserAndKeptAsItWas) {
         const std::string cases[] = {
             "save reset",
             "save reset --all",
-            "save import '" + File("backup.json") + "'",
+            "save import --allow-empty '" + File("backup.json") + "'",
             "--headless --seconds 0",
         };
         for (const std::string& args : cases) {

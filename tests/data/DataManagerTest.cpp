@@ -264,5 +264,98 @@ TEST_F(DataManagerTest, BrokenConnectivityRecordFallsBackToConnected) {
     EXPECT_EQ(progress->data, Played()) << "the progress is untouched";
 }
 
+TEST(Data_Progress, ValuesOutOfTheirRangeAreClampedAndNoted) {
+    const struct {
+        const char* name;
+        std::function<void(Json&)> edit;
+        std::function<bool(const Data_Progress&)> repaired;
+        const char* noted;
+    } cases[] = {
+        {"planet past the last", [](Json& j) { j["level"] = 2147483647; },
+         [](const Data_Progress& d) { return d.level == 9999; }, "level: 2147483647 out of range"},
+        {"negative planet", [](Json& j) { j["level"] = -4; },
+         [](const Data_Progress& d) { return d.level == 0; }, "level: -4 out of range"},
+        {"backpack past the capacities", [](Json& j) { j["backpack"] = 7; },
+         [](const Data_Progress& d) { return d.backpack == 3; }, "backpack"},
+        {"more carried in all than a backpack holds",
+         [](Json& j) { j["resources"] = std::vector<int>(30, 900); },
+         [](const Data_Progress& d) {
+             return d.resources[0] == 900 && d.resources[1] == 100 && d.resources[2] == 0;
+         },
+         "resources: more than 1000 in all"},
+        {"structure level and research counter",
+         [](Json& j) {
+             j["buildings"][0] = 2000000;
+             j["buildings"][4] = 2147483647;
+             j["buildings"][6] = -2147483647 - 1;
+         },
+         [](const Data_Progress& d) {
+             return d.buildings[0] == 100000 && d.buildings[4] == 1000 && d.buildings[6] == 0;
+         },
+         "buildings: 3 entries out of range"},
+        {"delivered counts and a courier's tomatoes",
+         [](Json& j) {
+             j["buildingResources"][2]["resources"][0] = -1;
+             j["buildingResources"][2]["resources"][1] = 20000000;
+             j["buildingResources"][9]["resources"][2] = 5000;
+             j["buildingResources"][19]["resources"] = std::vector<int>(30, 600);
+         },
+         [](const Data_Progress& d) {
+             return d.buildingResources[2].resources[0] == 0 &&
+                    d.buildingResources[2].resources[1] == 10000000 &&
+                    d.buildingResources[9].resources[2] == 1000 &&
+                    d.buildingResources[19].resources[0] == 600 &&
+                    d.buildingResources[19].resources[1] == 400 &&
+                    d.buildingResources[19].resources[2] == 0;
+         },
+         "buildingResources[2].resources: 2 entries out of range"},
+        {"the depot's pile",
+         [](Json& j) { j["buildingResources"][18]["resources"] = std::vector<int>(30, 4000); },
+         [](const Data_Progress& d) {
+             const std::vector<int>& pile = d.buildingResources[18].resources;
+             return pile[0] == 4000 && pile[1] == 1000 && pile[2] == 0;
+         },
+         "buildingResources[18].resources: more than 5000 in all"},
+        {"switches, stores and items on a belt",
+         [](Json& j) {
+             j["buildingsData"][12] = 3;
+             j["buildingsData"][3] = 5000;
+             j["buildingsData"][21] = 400;
+             j["buildingsData2"][12] = 5000;
+         },
+         [](const Data_Progress& d) {
+             return d.buildingsData[12] == 0 && d.buildingsData[3] == 1000 &&
+                    d.buildingsData[21] == 400 && d.buildingsData2[12] == 1000;
+         },
+         "buildingsData: 2 entries out of range"},
+        {"health below nothing or past full",
+         [](Json& j) {
+             j["humanHP"][0] = -3.0;
+             j["humanHP"][1] = 1e30;
+         },
+         [](const Data_Progress& d) { return d.humanHP[0] == 0.0f && d.humanHP[1] == 50.0f; },
+         "humanHP: 2 entries out of range"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Json j = Data_Progress::Fresh(50.0f).ToJson();
+        c.edit(j);
+        RecordCheck check;
+        const Data_Progress d = Data_Progress::FromJson(j, 50.0f, check);
+        EXPECT_TRUE(c.repaired(d));
+        EXPECT_TRUE(check.Damaged());
+        EXPECT_NE(check.Summary().find(c.noted), std::string::npos) << check.Summary();
+    }
+    // What play can reach stays as it is.
+    Json j = Data_Progress::Fresh(50.0f).ToJson();
+    j["level"] = 9999;
+    j["buildings"][0] = 100000;
+    j["resources"][0] = 500;
+    j["buildingsData"][13] = -1;
+    RecordCheck check;
+    Data_Progress::FromJson(j, 50.0f, check);
+    EXPECT_TRUE(check.Complete()) << check.Summary();
+}
+
 }  // namespace
 }  // namespace outpost::testing

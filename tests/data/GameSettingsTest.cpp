@@ -167,6 +167,12 @@ TEST_F(GameSettingsTest, BrokenRecordIsKeptAsBackupAndDefaultsUsed) {
         {"wrong member types", R"({"cam_size":"big","cohortCustom":4,"ads":1})", 17, 4},
         {"colour of the wrong shape", R"({"cam_size":2,"color_ground":[1,2,3]})", 2, -1},
         {"integer out of range", R"({"cam_size":2,"cohortCustom":4294967296})", 2, -1},
+        {"camera size past the panel's range", R"({"cam_size":1000,"cohortCustom":2})", 40, 2},
+        {"camera size below it", R"({"cam_size":0.01})", 1, -1},
+        {"backpack size past the panel's range",
+         R"({"cam_size":2,"custom_backpack_size":-5,"custom_backpack_column":100000})", 2, -1},
+        {"nested deeper than any record",
+         "{\"cam_size\":2,\"x\":" + std::string(300, '[') + std::string(300, ']') + "}", 17, -1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -182,6 +188,8 @@ TEST_F(GameSettingsTest, BrokenRecordIsKeptAsBackupAndDefaultsUsed) {
         EXPECT_EQ(settings->data.cam_size, c.camSize);
         EXPECT_EQ(settings->data.cohortCustom, c.cohortCustom);
         EXPECT_EQ(settings->data.color_ground, Data_Settings{}.color_ground);
+        EXPECT_GE(settings->data.custom_backpack_size, 0);
+        EXPECT_LE(settings->data.custom_backpack_column, 100);
         EXPECT_NE(err.find("\"gs\""), std::string::npos) << err;
         EXPECT_NE(err.find("gs.bad"), std::string::npos) << err;
         EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;

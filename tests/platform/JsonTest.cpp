@@ -124,5 +124,65 @@ TEST(ReadMember, TakesOnlyCompatibleValues) {
     EXPECT_FALSE(ReadMember(Json::array({1}), "level", level));
 }
 
+std::string Nested(int depth, const std::string& open, const std::string& close,
+                   const std::string& inner = "") {
+    std::string s;
+    for (int i = 0; i < depth; ++i)
+        s += open;
+    s += inner;
+    for (int i = 0; i < depth; ++i)
+        s += close;
+    return s;
+}
+
+TEST(ParseJson, NestingIsLimitedWhileParsing) {
+    const struct {
+        const char* name;
+        std::string text;
+        bool parses;
+        const char* problem;
+    } cases[] = {
+        {"lists 256 deep", Nested(256, "[", "]"), true, ""},
+        {"objects 256 deep", "[" + Nested(255, "{\"a\":", "}", "1") + "]", true, ""},
+        {"lists 257 deep", Nested(257, "[", "]"), false, "nested deeper than 256 levels"},
+        {"lists and objects 256 deep", Nested(128, "[{\"k\":", "}]", "1"), true, ""},
+        // The shape that used to overflow the stack: a deep member with one after it.
+        {"a deep member before another", "{\"a\":" + Nested(100000, "[", "]") + ",\"b\":1}", false,
+         "nested deeper than 256 levels"},
+        {"deep objects in a list", "[" + Nested(60000, "{\"a\":", "}", "1") + ",1]", false,
+         "nested deeper than 256 levels"},
+        {"a number past double range", R"({"size": 1e400})", false, "1e400"},
+        {"broken syntax names the place", "{\n\"a\": ]", false, "line 2"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string error;
+        std::optional<Json> json = ParseJson(c.text, &error);
+        EXPECT_EQ(json.has_value(), c.parses) << error;
+        if (!c.parses) {
+            EXPECT_NE(error.find(c.problem), std::string::npos) << error;
+        }
+    }
+}
+
+TEST(Printable, EscapesWhatWouldSteerATerminal) {
+    const struct {
+        std::string text;
+        std::string shown;
+    } cases[] = {
+        {"plain text, \xc3\xa9t\xc3\xa9", "plain text, \xc3\xa9t\xc3\xa9"},
+        {"a\x1b[2Jb", "a\\x1b[2Jb"},
+        {"line\nnext\ttab\r", "line\\nnext\\ttab\\r"},
+        {std::string("nul\0byte", 8), "nul\\x00byte"},
+        {"del\x7f", "del\\x7f"},
+        {"c1 \xc2\x9b", "c1 \\xc2\\x9b"},
+        {"cut \xc3", "cut \\xc3"},
+        {"stray \xff\xfe", "stray \\xff\\xfe"},
+        {"surrogate \xed\xa0\x80", "surrogate \\xed\\xa0\\x80"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(Printable(c.text), c.shown);
+}
+
 }  // namespace
 }  // namespace outpost

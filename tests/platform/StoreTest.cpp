@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <limits>
 #include <memory>
@@ -288,6 +289,151 @@ TEST_F(SqliteStoreTest, UnopenablePathNamesTheFile) {
     }
 }
 
+// --- Damaged stores ---
+
+class DamagedStoreTest : public SqliteStoreTest {
+protected:
+    static constexpr int PAGE = 4096;
+    static constexpr int ENTRIES = 40;
+
+    // Enough entries that the table, its key index and the rows sit on pages of their own.
+    void SetUp() override {
+        SqliteStore store(path.string());
+        for (int i = 0; i < ENTRIES; ++i)
+            store.SetString(Key(i), Value(i));
+    }
+    static std::string Key(int i) { return "key" + std::to_string(100 + i); }
+    static std::string Value(int i) { return std::to_string(i) + std::string(300, 'a' + i % 26); }
+
+    int RootPage(const char* name) const {
+        sqlite3* db = nullptr;
+        sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
+        sqlite3_stmt* stmt = nullptr;
+        sqlite3_prepare_v2(db, "SELECT rootpage FROM sqlite_master WHERE name = ?1", -1, &stmt,
+                           nullptr);
+        sqlite3_bind_text(stmt, 1, name, -1, SQLITE_STATIC);
+        const int page = sqlite3_step(stmt) == SQLITE_ROW ? sqlite3_column_int(stmt, 0) : 0;
+        sqlite3_finalize(stmt);
+        sqlite3_close(db);
+        return page;
+    }
+    // The page that holds row `i`.
+    int PageOf(int i) const {
+        const size_t at = ReadBytes(path).find(Value(i));
+        return at == std::string::npos ? 0 : static_cast<int>(at / PAGE) + 1;
+    }
+    void Overwrite(size_t offset, const std::string& bytes) const {
+        std::fstream f(path, std::ios::binary | std::ios::in | std::ios::out);
+        f.seekp(static_cast<std::streamoff>(offset));
+        f.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    }
+    void DamagePage(int page) const {
+        ASSERT_GT(page, 1);
+        Overwrite(static_cast<size_t>(page - 1) * PAGE, std::string(64, '\xff'));
+    }
+};
+
+TEST_F(DamagedStoreTest, OpeningNamesTheFileAndTheWaysOut) {
+    const struct {
+        const char* name;
+        std::function<void()> damage;
+    } cases[] = {
+        {"the table's root page", [this] { DamagePage(RootPage("entries")); }},
+        {"the key index", [this] { DamagePage(RootPage("sqlite_autoindex_entries_1")); }},
+        {"a page of rows", [this] { DamagePage(PageOf(17)); }},
+        // SQLite opens these read-only and fails only at the first write.
+        {"the file-format write byte", [this] { Overwrite(18, "\x07"); }},
+        {"the file-format read byte", [this] { Overwrite(19, "\x07"); }},
+    };
+    const std::string sound = ReadBytes(path);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        WriteBytes(path, sound);
+        c.damage();
+        const std::string damaged = ReadBytes(path);
+        std::string message;
+        try {
+            SqliteStore store(path.string());
+            store.SetString("sv3", "{}");
+            ADD_FAILURE() << "a damaged store was opened and written";
+        } catch (const StoreDamaged& e) {
+            message = e.what();
+        }
+        EXPECT_NE(message.find("'" + path.string() + "' is damaged"), std::string::npos) << message;
+        EXPECT_NE(message.find("outpost save import FILE"), std::string::npos) << message;
+        EXPECT_NE(message.find("outpost save reset --all"), std::string::npos) << message;
+        EXPECT_EQ(message.find('\n'), std::string::npos) << message;
+        EXPECT_EQ(ReadBytes(path), damaged);
+    }
+}
+
+TEST_F(DamagedStoreTest, SalvageReadsEverythingOffTheDamagedPages) {
+    {
+        // The index is only a way in: every entry is still there.
+        const std::string sound = ReadBytes(path);
+        DamagePage(RootPage("sqlite_autoindex_entries_1"));
+        SqliteStore store(path.string(), SqliteStore::Access::Salvage);
+        std::vector<std::string> skipped;
+        const auto entries = store.Readable(skipped);
+        EXPECT_TRUE(skipped.empty()) << skipped.front();
+        ASSERT_EQ(entries.size(), static_cast<size_t>(ENTRIES));
+        EXPECT_EQ(entries[17].key, Key(17));
+        EXPECT_EQ(entries[17].text, Value(17));
+        WriteBytes(path, sound);
+    }
+    // A page of rows costs the rows on it, each named, and nothing else.
+    DamagePage(PageOf(17));
+    SqliteStore store(path.string(), SqliteStore::Access::Salvage);
+    std::vector<std::string> skipped;
+    const auto entries = store.Readable(skipped);
+    EXPECT_FALSE(entries.empty());
+    EXPECT_EQ(entries.size() + skipped.size(), static_cast<size_t>(ENTRIES));
+    bool named = false;
+    for (const std::string& s : skipped)
+        named = named || s.find(Key(17)) != std::string::npos;
+    EXPECT_TRUE(named);
+    for (const auto& e : entries)
+        EXPECT_EQ(e.text, Value(std::stoi(e.key.substr(3)) - 100)) << e.key;
+}
+
+TEST_F(SqliteStoreTest, MoveAsideKeepsTheFileAndItsLogUnderANewName) {
+    { SqliteStore store(path.string()); }
+    WriteBytes(path.string() + "-wal", "log");
+    const std::string bytes = ReadBytes(path);
+    const std::string first = SqliteStore::MoveAside(path.string());
+    EXPECT_EQ(first.rfind(path.string() + ".damaged-", 0), 0u) << first;
+    EXPECT_FALSE(fs::exists(path));
+    EXPECT_FALSE(fs::exists(path.string() + "-wal"));
+    EXPECT_EQ(ReadBytes(first), bytes);
+    EXPECT_EQ(ReadBytes(first + "-wal"), "log");
+    // A second one in the same second keeps the first.
+    { SqliteStore store(path.string()); }
+    const std::string second = SqliteStore::MoveAside(path.string());
+    EXPECT_NE(second, first);
+    EXPECT_TRUE(fs::exists(first));
+    EXPECT_TRUE(fs::exists(second));
+}
+
+TEST_F(SqliteStoreTest, TheFileIsTheOwnersAloneAndNeverALink) {
+    {
+        SqliteStore store(path.string());
+        store.SetString("sv3", "{}");
+        EXPECT_EQ(fs::status(path).permissions() & fs::perms::all,
+                  fs::perms::owner_read | fs::perms::owner_write);
+    }
+    const fs::path elsewhere = dir.Path() / "elsewhere.db";
+    fs::rename(path, elsewhere);
+    fs::create_symlink(elsewhere, path);
+    const std::string bytes = ReadBytes(elsewhere);
+    try {
+        SqliteStore store(path.string());
+        FAIL() << "the store followed a symbolic link";
+    } catch (const StoreError& e) {
+        EXPECT_NE(std::string(e.what()).find("symbolic link"), std::string::npos) << e.what();
+    }
+    EXPECT_EQ(ReadBytes(elsewhere), bytes);
+}
+
 // --- The data directory ---
 
 class DataDirectoryTest : public ::testing::Test {
@@ -343,6 +489,20 @@ TEST_F(DataDirectoryTest, PicksOverrideThenXdgThenHome) {
         EXPECT_EQ(DataDirectory(c.override), c.expected);
         EXPECT_TRUE(fs::is_directory(c.expected));
     }
+}
+
+TEST_F(DataDirectoryTest, FoldersItCreatesAreTheOwnersAlone) {
+    fs::create_directories(dir.Path() / "shared");
+    fs::permissions(dir.Path() / "shared", fs::perms::all & ~fs::perms::others_write);
+    const fs::perms before = fs::status(dir.Path() / "shared").permissions();
+    DataDirectory((dir.Path() / "shared" / "made" / "outpost").string());
+    for (const char* made : {"shared/made", "shared/made/outpost"}) {
+        SCOPED_TRACE(made);
+        EXPECT_EQ(fs::status(dir.Path() / made).permissions() & fs::perms::all,
+                  fs::perms::owner_all);
+    }
+    // One that was there already keeps its mode.
+    EXPECT_EQ(fs::status(dir.Path() / "shared").permissions(), before);
 }
 
 TEST_F(DataDirectoryTest, FileInTheWayGivesStoreError) {

@@ -70,6 +70,8 @@ TEST(TouchScript, MistakesAreNamedWithTheirPlace) {
         {"[{\"time\": \"1\", \"phase\": \"up\", \"x\": 1, \"y\": 1}]", "numbers"},
         {"{\"taps\": []}", "\"touches\""},
         {"[1, 2", "not valid JSON"},
+        // What the script says is echoed back escaped, never as terminal control.
+        {"1 \x1b[2Jdown 10 10\n", "unknown phase \"\\x1b[2Jdown\""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
@@ -77,6 +79,16 @@ TEST(TouchScript, MistakesAreNamedWithTheirPlace) {
         EXPECT_FALSE(ParseTouchScript(c.text, TouchScreen{}, error));
         EXPECT_NE(error.find(c.problem), std::string::npos) << error;
     }
+}
+
+TEST(TouchScript, DeepNestingIsRefusedWithoutBuildingIt) {
+    const std::string deep =
+        "{\"touches\": " + std::string(100000, '[') + std::string(100000, ']') + ", \"x\": 1}";
+    std::string error;
+    EXPECT_FALSE(ParseTouchScript(deep, TouchScreen{}, error));
+    EXPECT_NE(error.find("not valid JSON (lists and objects nested deeper than 256 levels"),
+              std::string::npos)
+        << error;
 }
 
 TEST(TouchScript, FilesAreNamedInTheirProblems) {
