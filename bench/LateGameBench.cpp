@@ -26,6 +26,7 @@
 #include <system_error>
 #include <vector>
 
+#include "BenchGame.h"
 #include "construction/Building.h"
 #include "data/CohortManager.h"
 #include "data/DataManager.h"
@@ -46,6 +47,8 @@
 #include "sim/HeadlessRun.h"
 
 using namespace outpost;
+using outpost::bench::BenchGame;
+using outpost::bench::CurrentPlanet;
 
 namespace {
 
@@ -71,11 +74,6 @@ double ThreadSeconds() {
     return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
 }
 
-int Planet() {
-    DataManager* dm = DataManager::instance.Get();
-    return dm ? dm->data.level : -1;
-}
-
 // How far the base of this planet has got: the levels of its structures, summed.
 int BuiltLevels() {
     DataManager* dm = DataManager::instance.Get();
@@ -87,27 +85,6 @@ int BuiltLevels() {
         sum += std::max(dm->data.buildings[k], 0);
     return sum;
 }
-
-struct Game {
-    Game(const std::string& dataDir, int cohort) {
-        SessionOptions options;
-        options.dataDir = dataDir;
-        options.persistentStore = !dataDir.empty();
-        options.assetsDir = DefaultAssetsDir();
-        options.cohortLabel = CohortManager::COHORT_LABELS[static_cast<size_t>(cohort)];
-        session = std::make_unique<GameSession>(options);
-        session->Start(LevelSceneBuilder(options.assetsDir, [](const BuildReport&) {}));
-        pilot = std::make_unique<Autopilot>(session->GetScene(), *session->Scripted(), 1);
-    }
-    void Play(int frames) {
-        for (int i = 0; i < frames; ++i) {
-            pilot->Step();
-            session->Frame(HEADLESS_FRAME);
-        }
-    }
-    std::unique_ptr<GameSession> session;
-    std::unique_ptr<Autopilot> pilot;
-};
 
 // The directory holding the late save, made by autopilot play when it is not there yet:
 // the progress of the late planet at the moment its base was furthest built, as the game
@@ -141,15 +118,15 @@ std::string MakeLateSave(int cohort) {
     int bestLevels = -1;
     bool finished = false;
     {
-        Game game(dir.string(), cohort);
+        BenchGame game(dir.string(), cohort);
         const Scene& scene = game.session->GetScene();
         // Two hours of game time per planet are far more than any planet takes.
         const long long limit = 60LL * 60 * 60 * 2 * (kLatePlanet + 1);
-        for (long long f = 0; f < limit && Planet() <= kLatePlanet; f += 60) {
+        for (long long f = 0; f < limit && CurrentPlanet() <= kLatePlanet; f += 60) {
             game.Play(60);
             // An hour of game time without progress: this build cannot play the cohort.
             if (scene.GetTime().time - game.pilot->LastProgressTime() > 3600) break;
-            if (Planet() != kLatePlanet) continue;
+            if (CurrentPlanet() != kLatePlanet) continue;
             GameManager* gm = GameManager::instance.Get();
             if (!gm || gm->gameEnded) continue;
             if (const int levels = BuiltLevels(); levels > bestLevels) {
@@ -159,7 +136,7 @@ std::string MakeLateSave(int cohort) {
                 internet = DumpJson(dm->internet.ToJson());
             }
         }
-        finished = Planet() > kLatePlanet;
+        finished = CurrentPlanet() > kLatePlanet;
         game.session->Quit();
     }
     if (!finished || best.empty()) return "";
@@ -279,8 +256,8 @@ void BM_LateGameFrame(benchmark::State& state) {
         state.SkipWithError(NoLateBase());
         return;
     }
-    auto game = std::make_unique<Game>(save.Dir(), LateSave().cohort);
-    const int planet = Planet();
+    auto game = std::make_unique<BenchGame>(save.Dir(), LateSave().cohort);
+    const int planet = CurrentPlanet();
     // Half a minute for the base to get going again after loading.
     game->Play(30 * 60);
     // A late base has about 300 items lying, flying and carried about; the autopilot's base
@@ -294,11 +271,11 @@ void BM_LateGameFrame(benchmark::State& state) {
     frames.reserve(static_cast<size_t>(state.max_iterations));
     int reloads = 0;
     for (auto _ : state) {
-        if (Planet() != planet) {
+        if (CurrentPlanet() != planet) {
             // The autopilot launched the rocket: the base starts over from the save.
             state.PauseTiming();
             game.reset();
-            game = std::make_unique<Game>(save.Dir(), LateSave().cohort);
+            game = std::make_unique<BenchGame>(save.Dir(), LateSave().cohort);
             game->Play(30 * 60);
             AddItems(game->session->GetScene(),
                      std::max(wanted - CountItems(game->session->GetScene()), 0));

@@ -9,54 +9,28 @@
 #include <memory>
 #include <vector>
 
-#include "data/DataManager.h"
-#include "scene/LevelBuilder.h"
-#include "sim/Autopilot.h"
-#include "session/GameSession.h"
+#include "BenchGame.h"
 #include "sim/HeadlessRun.h"
 
 using namespace outpost;
+using outpost::bench::BenchGame;
+using outpost::bench::CurrentPlanet;
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// A fresh game of the real level on an in-memory store, the autopilot at the screen.
-struct Game {
-    Game() {
-        SessionOptions options;
-        options.persistentStore = false;
-        options.assetsDir = DefaultAssetsDir();
-        session = std::make_unique<GameSession>(options);
-        session->Start(LevelSceneBuilder(options.assetsDir, [](const BuildReport&) {}));
-        pilot = std::make_unique<Autopilot>(session->GetScene(), *session->Scripted(), 1);
-    }
-    void Play(int frames) {
-        for (int i = 0; i < frames; ++i) {
-            pilot->Step();
-            session->Frame(HEADLESS_FRAME);
-        }
-    }
-    int Planet() const {
-        DataManager* dm = DataManager::instance.Get();
-        return dm ? dm->data.level : -1;
-    }
-
-    std::unique_ptr<GameSession> session;
-    std::unique_ptr<Autopilot> pilot;
-};
-
 // One frame of the planet-0 scene while it is being played: the oil factory built, workers on
 // the treadmills, items made, flying and handed over. Simulation only: the autopilot looks and
 // touches between the timed frames. When the planet is won a fresh game takes its place.
 void BM_PlanetZeroFrame(benchmark::State& state) {
-    auto game = std::make_unique<Game>();
+    auto game = std::make_unique<BenchGame>();
     game->Play(30 * 60);
     std::vector<double> frames;
     frames.reserve(1 << 18);
     for (auto _ : state) {
-        if (game->Planet() != 0) {
-            game = std::make_unique<Game>();
+        if (CurrentPlanet() != 0) {
+            game = std::make_unique<BenchGame>();
             game->Play(30 * 60);
         }
         game->pilot->Step();
@@ -81,16 +55,16 @@ void BM_AutopilotPlanetZero(benchmark::State& state) {
     double simulated = 0, wall = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        auto game = std::make_unique<Game>();
+        auto game = std::make_unique<BenchGame>();
         state.ResumeTiming();
         const double begin = game->session->GetScene().GetTime().time;
         const Clock::time_point start = Clock::now();
         // Planet 0 takes about two minutes; ten are the ceiling for a broken game.
-        for (int i = 0; i < 10 * 60 * 60 && game->Planet() == 0; ++i)
+        for (int i = 0; i < 10 * 60 * 60 && CurrentPlanet() == 0; ++i)
             game->Play(1);
         wall += std::chrono::duration<double>(Clock::now() - start).count();
         simulated += game->session->GetScene().GetTime().time - begin;
-        if (game->Planet() != 1) state.SkipWithError("planet 0 was not completed");
+        if (CurrentPlanet() != 1) state.SkipWithError("planet 0 was not completed");
         state.PauseTiming();
         game.reset();
         state.ResumeTiming();
