@@ -91,31 +91,14 @@ int RunAutopilot(const AutopilotOptions& options, std::ostream& out, std::ostrea
 
     SessionOptions session;
     session.dataDir = options.dataDir;
-    session.assetsDir = options.assetsDir.empty() ? DefaultAssetsDir() : options.assetsDir;
+    session.assetsDir = options.assetsDir;
     session.seed = options.seed;
     session.cohortLabel = options.cohortLabel;
     session.ads = options.ads;
-    session.simulatedClock = true;
-    // The first load decides whether the run goes on; later loads (a new planet) only report.
-    // Declared before the session, whose scene builder refers to them, so they outlive it.
-    bool firstLoad = true;
-    bool built = false;
-    std::unique_ptr<GameSession> game;
-    try {
-        game = std::make_unique<GameSession>(session);
-    } catch (const StoreError& e) {
-        err << "outpost: the save store cannot be used: " << e.what() << "\n";
-        return 1;
-    }
-
-    game->Start(LevelSceneBuilder(session.assetsDir, [&](const BuildReport& report) {
-        if (firstLoad) built = report.Built();
-        firstLoad = false;
-    }));
-    if (!built) {
-        err << "outpost: the level could not be built; nothing was run or saved\n";
-        return kExitBadInput;
-    }
+    int exitCode = 0;
+    std::unique_ptr<HeadlessSession> run = StartHeadlessSession(session, err, exitCode);
+    if (!run) return exitCode;
+    GameSession* game = run->game.get();
     Scene& scene = game->GetScene();
     Autopilot pilot(scene, *game->Scripted(), options.seed, HEADLESS_FRAME);
     pilot.watchVideos = options.watchVideos;

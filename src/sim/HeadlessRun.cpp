@@ -21,6 +21,34 @@ constexpr int kExitBadInput = 2;
 
 }  // namespace
 
+std::unique_ptr<HeadlessSession> StartHeadlessSession(SessionOptions options, std::ostream& err,
+                                                      int& exitCode) {
+    if (options.assetsDir.empty()) options.assetsDir = DefaultAssetsDir();
+    options.simulatedClock = true;
+    auto run = std::make_unique<HeadlessSession>();
+    try {
+        run->game = std::make_unique<GameSession>(options);
+    } catch (const StoreError& e) {
+        err << "outpost: the save store cannot be used: " << e.what() << "\n";
+        exitCode = 1;
+        return nullptr;
+    }
+    HeadlessSession* flags = run.get();
+    const std::string assetsDir = options.assetsDir;
+    run->game->Start([flags, assetsDir, &err](Scene& scene) {
+        BuildReport report = BuildLevel(scene, assetsDir);
+        PrintReport(report, err);
+        if (flags->firstLoad) flags->built = report.Built();
+        flags->firstLoad = false;
+    });
+    if (!run->built) {
+        err << "outpost: the level could not be built; nothing was run or saved\n";
+        exitCode = kExitBadInput;
+        return nullptr;
+    }
+    return run;
+}
+
 int RunHeadless(const HeadlessOptions& options, std::ostream& out, std::ostream& err) {
     if (!(options.seconds >= 0) || options.seconds > HEADLESS_MAX_SECONDS) {
         err << "outpost: --seconds must be from 0 to " << HEADLESS_MAX_SECONDS << "\n";
@@ -41,33 +69,13 @@ int RunHeadless(const HeadlessOptions& options, std::ostream& out, std::ostream&
 
     SessionOptions session;
     session.dataDir = options.dataDir;
-    session.assetsDir = options.assetsDir.empty() ? DefaultAssetsDir() : options.assetsDir;
+    session.assetsDir = options.assetsDir;
     session.seed = options.seed;
     session.ads = options.ads;
-    session.simulatedClock = true;
-    // The first load decides whether the run goes on; later loads (a new planet) only report.
-    // Declared before the session, whose scene builder refers to them, so they outlive it.
-    bool firstLoad = true;
-    bool built = false;
-    std::unique_ptr<GameSession> game;
-    try {
-        game = std::make_unique<GameSession>(session);
-    } catch (const StoreError& e) {
-        err << "outpost: the save store cannot be used: " << e.what() << "\n";
-        return 1;
-    }
-
-    const std::string assetsDir = session.assetsDir;
-    game->Start([&, assetsDir](Scene& scene) {
-        BuildReport report = BuildLevel(scene, assetsDir);
-        PrintReport(report, err);
-        if (firstLoad) built = report.Built();
-        firstLoad = false;
-    });
-    if (!built) {
-        err << "outpost: the level could not be built; nothing was run or saved\n";
-        return kExitBadInput;
-    }
+    int exitCode = 0;
+    std::unique_ptr<HeadlessSession> run = StartHeadlessSession(session, err, exitCode);
+    if (!run) return exitCode;
+    GameSession* game = run->game.get();
     if (ScriptedInput* input = game->Scripted()) input->SetScript(std::move(touches));
 
     const long long frames = std::llround(options.seconds / HEADLESS_FRAME);

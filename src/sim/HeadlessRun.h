@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <iosfwd>
+#include <memory>
 #include <string>
 
 #include "session/GameSession.h"
@@ -29,6 +30,21 @@ struct HeadlessOptions {
 // code: 0, 2 for a bad touch script or level content (checked before anything is saved), 1
 // when the save store cannot be used.
 int RunHeadless(const HeadlessOptions& options, std::ostream& out, std::ostream& err);
+
+// A started session of the real level for a run without a window. The flags the scene builder
+// writes at every load live beside the session, declared first, so they outlive it.
+struct HeadlessSession {
+    // The first load decides whether the run goes on; later loads (a new planet) only report.
+    bool firstLoad = true;
+    bool built = false;
+    std::unique_ptr<GameSession> game;
+};
+
+// Opens the store and builds the level on the simulated clock, the level's report on `err`.
+// Null when the run cannot go on, with the reason on `err` and `exitCode` set: 1 when the save
+// store cannot be used, 2 when the level cannot be built (nothing was run or saved).
+std::unique_ptr<HeadlessSession> StartHeadlessSession(SessionOptions options, std::ostream& err,
+                                                      int& exitCode);
 
 // The fixed frame step.
 inline constexpr float HEADLESS_FRAME = 1.0f / 60;
