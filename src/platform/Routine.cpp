@@ -165,7 +165,7 @@ bool RoutineScheduler::IsRunning(RoutineId id) const {
 void RoutineScheduler::Stop(RoutineId id) {
     if (!Valid(id.index, id.generation)) return;
     Slot& s = slots_[id.index];
-    if (s.state & kRunning) {
+    if (id == running_ || (s.state & kInterrupted)) {
         // It is on the call stack right now; it ends at its next suspension.
         s.state |= kStopRequested;
         return;
@@ -183,19 +183,18 @@ void RoutineScheduler::StopAll(Component* owner) {
 void RoutineScheduler::Run(RoutineId id, std::coroutine_handle<> leaf) {
     RoutineScheduler* previous = current_;
     const RoutineId previousRunning = running_;
+    // The routine this one starts from stays on the call stack below it.
+    const bool interrupts = Valid(previousRunning.index, previousRunning.generation);
+    if (interrupts) slots_[previousRunning.index].state |= kInterrupted;
     current_ = this;
     running_ = id;
-    slots_[id.index].state = kRunning;
     // Resuming may start or stop other routines and grow slots_: no references across it.
     leaf.resume();
     current_ = previous;
     running_ = previousRunning;
-    Slot& s = slots_[id.index];
-    if (s.state != kRunning) {
-        Finish(id.index);  // returned, or stopped while it ran
-        return;
-    }
-    s.state = kIdle;
+    if (interrupts) slots_[previousRunning.index].state &= ~kInterrupted;
+    // Returned, or stopped while it ran.
+    if (slots_[id.index].state != kIdle) Finish(id.index);
 }
 
 void RoutineScheduler::RoutineReturned() noexcept {
@@ -366,16 +365,12 @@ void RoutineScheduler::ResumeFrame(uint64_t frame, double gameTime, double realT
             if (!ConditionMet(*e, previousRunning)) continue;
             running_ = {index, slots_[index].generation};
         }
-        slots_[index].state = kRunning;
         e->leaf.resume();
         // Resuming may start or stop other routines and grow slots_.
-        Slot& s = slots_[index];
-        if (s.state != kRunning) [[unlikely]] {
+        if (slots_[index].state != kIdle) [[unlikely]] {
             running_ = previousRunning;
             Finish(index);  // returned, or stopped while it ran
-            continue;
         }
-        s.state = kIdle;
     }
     dueWaits_.Clear();
     current_ = previous;

@@ -177,11 +177,13 @@ public:
     void RoutineReturned() noexcept;
 
 private:
+    // The state of a routine that is not the innermost running one (`running_` says which
+    // that is, so resuming one from the frame loop writes nothing to its slot).
     static constexpr uint8_t kIdle = 0;
-    static constexpr uint8_t kRunning = 1;        // on the call stack right now
+    static constexpr uint8_t kInterrupted = 1;    // on the call stack below a routine it started
     static constexpr uint8_t kStopRequested = 2;  // stopped while running: ends at suspension
     static constexpr uint8_t kReturned = 4;       // ran to its end
-    // What a frame's resume reads and writes of a routine, 8 bytes. The generation moves on
+    // What a frame's resume reads of a routine, 8 bytes. The generation moves on
     // when a routine starts in the slot and when it ends, so it is odd exactly while one
     // lives there, and a wait queued by an earlier routine of the slot never matches it.
     // The rest of a routine's state is in SlotOwner, beside.
