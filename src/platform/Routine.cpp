@@ -351,6 +351,9 @@ void RoutineScheduler::ResumeFrame(uint64_t frame, double gameTime, double realT
     // frameWaits_, so an entry whose generation matches its slot's is simply resumed.
     // Routines started by these resumes nest their own Run, which saves and restores the
     // running routine; this loop only sets it.
+    // Waits begun in this frame before the loop queue behind those the loop's routines begin,
+    // as though the loop had passed them on its way: the order of the next frame's resumes.
+    heldWaits_.Swap(frameWaits_);
     RoutineScheduler* previous = current_;
     const RoutineId previousRunning = running_;
     current_ = this;
@@ -373,6 +376,9 @@ void RoutineScheduler::ResumeFrame(uint64_t frame, double gameTime, double realT
         }
     }
     dueWaits_.Clear();
+    for (const FrameEntry& e : heldWaits_)
+        frameWaits_.Push(e);
+    heldWaits_.Clear();
     current_ = previous;
     running_ = previousRunning;
 }

@@ -219,7 +219,7 @@ private:
     static constexpr uint32_t kConditionTag = 1;
     // The waits of one frame. A suspension is inlined into every routine, and the growing
     // path of a std::vector inlined with it made each one save and restore six registers;
-    // here growing is a tail call out of line, and appending is a compare and two stores.
+    // here growing is a tail call out of line, and appending is a compare and three stores.
     class WaitList {
     public:
         WaitList() = default;
@@ -287,7 +287,8 @@ private:
     TimerWheel gameTimed_, realTimed_;
     // Frame waits begun in an earlier frame (the ones this frame resumes) and those begun in
     // this one, which wait for the next: which list a wait is in says whether it is due.
-    WaitList dueWaits_, frameWaits_;
+    // heldWaits_ holds the latter aside while the frame loop runs.
+    WaitList dueWaits_, frameWaits_, heldWaits_;
     WaitList endOfFrame_, endOfFrameNext_;
     uint64_t seq_ = 0;
     uint64_t frame_ = 0;

@@ -134,6 +134,34 @@ TEST_F(RoutineTest, FrameAndConditionWaits) {
     EXPECT_EQ(order, (std::vector<std::string>{"until", "render", "while", "render", "end"}));
 }
 
+// Within a frame the routines resume in the order they began waiting, except that the waits
+// begun earlier in the frame, before the frame waits' turn (here: by a routine its timer woke),
+// queue behind the waits the frame's own resumes begin. Replays depend on this order.
+TEST_F(RoutineTest, WaitsBegunBeforeTheFrameWaitsTurnQueueBehindTheOnesItBegins) {
+    std::vector<std::string> order;
+    auto everyFrame = [&]() -> Routine {
+        for (;;) {
+            co_await Wait::NextFrame();
+            order.push_back("every frame");
+        }
+    };
+    auto woken = [&]() -> Routine {
+        co_await Wait::Seconds(0.0f);
+        for (;;) {
+            co_await Wait::NextFrame();
+            order.push_back("woken by its timer");
+        }
+    };
+    host->StartRoutine(everyFrame());
+    Frames(1);
+    host->StartRoutine(woken());
+    Frames(1);
+    order.clear();
+    Frames(2);
+    EXPECT_EQ(order, (std::vector<std::string>{"every frame", "woken by its timer", "every frame",
+                                               "woken by its timer"}));
+}
+
 // The condition is one object for the whole wait: what it counts carries from test to test.
 TEST_F(RoutineTest, ConditionKeepsItsStateFromOneFrameToTheNext) {
     int resumedIn = 0;
