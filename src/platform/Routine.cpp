@@ -239,7 +239,6 @@ void RoutineScheduler::WaitList::PushGrowing(FrameEntry e) noexcept {
 
 void RoutineScheduler::SuspendTimed(std::coroutine_handle<> leaf, bool realTime, double seconds) {
     assert(running_.index < slots_.size() && "a wait was awaited outside a started routine");
-    owners_[running_.index].waitFrame = frame_;
     if (realTime) {
         realTimed_.Push({realTime_ + seconds, seq_++, leaf, running_.index, running_.generation});
     } else {
@@ -305,7 +304,7 @@ void RoutineScheduler::ResumeTimed(TimerWheel& wheel, double now) {
     wheel.PopDue(now, [&](const TimedEntry& e) {
         if (slots_[e.index].generation != e.generation) return true;  // stale
         // Never in the frame the wait began, even for a zero wait.
-        if (owners_[e.index].waitFrame >= frame_) return false;
+        if (e.seq >= frameStartSeq_) return false;
         Run({e.index, e.generation}, e.leaf);
         return true;
     });
@@ -313,6 +312,7 @@ void RoutineScheduler::ResumeTimed(TimerWheel& wheel, double now) {
 
 void RoutineScheduler::BeginFrame(uint64_t frame) {
     frame_ = frame;
+    frameStartSeq_ = seq_;
     // The waits begun in the frame that just ended are due from now on.
     if (dueWaits_.begin() == dueWaits_.end()) {
         dueWaits_.Swap(frameWaits_);

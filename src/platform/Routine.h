@@ -198,11 +198,10 @@ private:
         bool whileHolds = false;  // a condition wait: While (true) or Until (false)
         ConditionTest test = nullptr;
         void* condition = nullptr;
-        uint64_t waitFrame = 0;  // the frame a timed wait began in
     };
     struct TimedEntry {
         double due;
-        uint64_t seq;
+        uint64_t seq;  // order of beginning: also tells the waits begun in this frame
         std::coroutine_handle<> leaf;
         uint32_t index, generation;
         bool operator>(const TimedEntry& o) const {
@@ -291,6 +290,7 @@ private:
     WaitList dueWaits_, frameWaits_, heldWaits_;
     WaitList endOfFrame_, endOfFrameNext_;
     uint64_t seq_ = 0;
+    uint64_t frameStartSeq_ = 0;  // seq_ when this frame began
     uint64_t frame_ = 0;
     double gameTime_ = 0, realTime_ = 0;
     size_t active_ = 0;
