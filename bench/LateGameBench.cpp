@@ -326,9 +326,9 @@ BENCHMARK(BM_LateGameFrame)
     ->Iterations(20000)
     ->Unit(benchmark::kMicrosecond);
 
-// The real record of the late base, written as DataManager writes it: the progress record
-// built and dumped, then both records stored, each write its own transaction. Every write
-// changes a counter, so every one really changes the stored text.
+// The real record of the late base, written as DataManager writes it: both records written as
+// text into the buffer the progress store keeps, then stored, each write its own transaction.
+// Every write changes a counter, so every one really changes the stored text.
 void BM_LateGameSave(benchmark::State& state) {
     SaveCopy save;
     if (save.Dir().empty()) {
@@ -360,17 +360,17 @@ void BM_LateGameSave(benchmark::State& state) {
     size_t bytes = 0;
     {
         SqliteStore store(pattern + "/store.db");
+        std::string text;
         for (auto _ : state) {
             progress.resources[0] = (progress.resources[0] + 1) % 1000;
             const Clock::time_point start = Clock::now();
-            std::string text = DumpJson(progress.ToJson());
-            store.SetString(DataManager::progresss_string, text);
-            store.SetString(DataManager::INTERNET_KEY, DumpJson(internet.ToJson()));
+            DataManager::WriteRecords(store, progress, internet, text);
             const double seconds = Since(start);
             state.SetIterationTime(seconds);
             saves.push_back(seconds);
-            bytes = text.size();
         }
+        progress.WriteJson(text);
+        bytes = text.size();
     }
     Percentiles(state, saves);
     state.counters["record_bytes"] = static_cast<double>(bytes);

@@ -52,8 +52,16 @@ void DataManager::Init() {
 void DataManager::SaveData() {
     KeyValueStore* store = Svc().store;
     if (!store) return;
-    store->SetString(progresss_string, DumpJson(data.ToJson()));
-    store->SetString(INTERNET_KEY, DumpJson(internet.ToJson()));
+    WriteRecords(*store, data, internet, text_);
+}
+
+void DataManager::WriteRecords(KeyValueStore& store, const Data_Progress& progress,
+                               const Data_Internet& connectivity, std::string& text) {
+    // The store binds the text where it lies, so the record is copied once, into the database.
+    progress.WriteJson(text);
+    store.SetString(progresss_string, text);
+    connectivity.WriteJson(text);
+    store.SetString(INTERNET_KEY, text);
 }
 
 void DataManager::ResetLevel() {

@@ -4,6 +4,8 @@
 // runs, writes them to the key-value store at the save triggers, and clears the per-planet part
 // of the progress when a planet is finished.
 
+#include <string>
+
 #include "data/Data_Internet.h"
 #include "data/Data_Progress.h"
 #include "platform/Handle.h"
@@ -12,6 +14,7 @@
 namespace outpost {
 
 class GameSettings;
+class KeyValueStore;
 
 class DataManager : public Component {
 public:
@@ -38,8 +41,15 @@ public:
     // openings, the research counter and what was delivered toward the current research.
     void ResetLevel();
 
+    // Writes both records as SaveData does, through `text`, a buffer a caller keeps from one
+    // save to the next so that a save allocates nothing once it has grown.
+    static void WriteRecords(KeyValueStore& store, const Data_Progress& progress,
+                             const Data_Internet& connectivity, std::string& text);
+
 private:
     float HpMax() const;
+
+    std::string text_;
 };
 
 }  // namespace outpost

@@ -1,5 +1,6 @@
 #include "platform/Json.h"
 
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
@@ -168,6 +169,78 @@ std::string Printable(const std::string& text) {
 std::string DumpJson(const Json& value) {
     // Replace invalid UTF-8 instead of throwing: a stray byte in a text must not stop a save.
     return value.dump(-1, ' ', false, Json::error_handler_t::replace);
+}
+
+void JsonWriter::Key(const char* name) {
+    Separate();
+    out_ += '"';
+    out_ += name;
+    out_ += "\":";
+    // The value that follows is not separated from its name.
+    first_ = true;
+}
+
+void JsonWriter::Bool(bool value) {
+    Separate();
+    out_ += value ? "true" : "false";
+}
+
+void JsonWriter::Int(int64_t value) {
+    Separate();
+    if (value >= 0 && value < 10) {
+        out_ += static_cast<char>('0' + value);
+        return;
+    }
+    char buffer[24];
+    const auto [end, ec] = std::to_chars(buffer, buffer + sizeof(buffer), value);
+    out_.append(buffer, end);
+}
+
+void JsonWriter::Float(float value) {
+    Separate();
+    // Compared by their bits: -0.0 equals 0.0 but is written differently.
+    if (!lastFloatText_.empty() &&
+        std::bit_cast<uint32_t>(value) == std::bit_cast<uint32_t>(lastFloat_)) {
+        out_ += lastFloatText_;
+        return;
+    }
+    const double wide = ShortestDouble(value);
+    if (!std::isfinite(wide)) {
+        // What the library writes for a number that is not finite.
+        lastFloatText_ = "null";
+    } else {
+        // The library's own conversion, so the text is the one its dump of the same double
+        // gives, digit for digit and in the same form.
+        char buffer[64];
+        char* end = nlohmann::detail::to_chars(buffer, buffer + sizeof(buffer), wide);
+        lastFloatText_.assign(buffer, end);
+    }
+    lastFloat_ = value;
+    out_ += lastFloatText_;
+}
+
+void JsonWriter::IntList(const char* name, const std::vector<int>& values) {
+    Key(name);
+    BeginArray();
+    for (int v : values)
+        Int(v);
+    EndArray();
+}
+
+void JsonWriter::FloatList(const char* name, const std::vector<float>& values) {
+    Key(name);
+    BeginArray();
+    for (float v : values)
+        Float(v);
+    EndArray();
+}
+
+void JsonWriter::BoolList(const char* name, const std::vector<bool>& values) {
+    Key(name);
+    BeginArray();
+    for (bool v : values)
+        Bool(v);
+    EndArray();
 }
 
 Json ColorToJson(const Color& c) {
