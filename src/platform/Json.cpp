@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 
 namespace outpost {
 
@@ -185,12 +186,34 @@ void JsonWriter::Bool(bool value) {
     out_ += value ? "true" : "false";
 }
 
+namespace {
+
+// The longest 32-bit integer, "-2147483648", and the comma before it.
+constexpr size_t INT_ROOM = 12;
+
+// Writes `value` at `p`, which has room for it; returns the end.
+char* PutInt(char* p, int value) {
+    if (value >= 0 && value < 10) {
+        *p = static_cast<char>('0' + value);
+        return p + 1;
+    }
+    return std::to_chars(p, p + INT_ROOM, value).ptr;
+}
+
+}  // namespace
+
+char* JsonWriter::Room(size_t n) {
+    const size_t at = out_.size();
+    out_.resize(at + n);
+    return out_.data() + at;
+}
+
+void JsonWriter::Keep(const char* end) {
+    out_.resize(static_cast<size_t>(end - out_.data()));
+}
+
 void JsonWriter::Int(int64_t value) {
     Separate();
-    if (value >= 0 && value < 10) {
-        out_ += static_cast<char>('0' + value);
-        return;
-    }
     char buffer[24];
     const auto [end, ec] = std::to_chars(buffer, buffer + sizeof(buffer), value);
     out_.append(buffer, end);
@@ -221,10 +244,16 @@ void JsonWriter::Float(float value) {
 
 void JsonWriter::IntList(const char* name, const std::vector<int>& values) {
     Key(name);
-    BeginArray();
-    for (int v : values)
-        Int(v);
-    EndArray();
+    Separate();
+    // The bulk of a record: written in place rather than a character at a time.
+    char* p = Room(2 + values.size() * INT_ROOM);
+    *p++ = '[';
+    for (size_t i = 0; i < values.size(); ++i) {
+        if (i > 0) *p++ = ',';
+        p = PutInt(p, values[i]);
+    }
+    *p++ = ']';
+    Keep(p);
 }
 
 void JsonWriter::FloatList(const char* name, const std::vector<float>& values) {
@@ -237,10 +266,19 @@ void JsonWriter::FloatList(const char* name, const std::vector<float>& values) {
 
 void JsonWriter::BoolList(const char* name, const std::vector<bool>& values) {
     Key(name);
-    BeginArray();
-    for (bool v : values)
-        Bool(v);
-    EndArray();
+    Separate();
+    // ",false" at most for each.
+    char* p = Room(2 + values.size() * 6);
+    *p++ = '[';
+    for (size_t i = 0; i < values.size(); ++i) {
+        if (i > 0) *p++ = ',';
+        const char* word = values[i] ? "true" : "false";
+        const size_t length = values[i] ? 4 : 5;
+        std::memcpy(p, word, length);
+        p += length;
+    }
+    *p++ = ']';
+    Keep(p);
 }
 
 Json ColorToJson(const Color& c) {

@@ -67,6 +67,9 @@ public:
     void BoolList(const char* name, const std::vector<bool>& values);
 
 private:
+    // `n` more characters at the end of the text to write into, and what of them to keep.
+    char* Room(size_t n);
+    void Keep(const char* end);
     void Separate() {
         if (!first_) out_ += ',';
         first_ = false;
