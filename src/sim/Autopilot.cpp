@@ -542,8 +542,10 @@ void Autopilot::PickableItems(std::vector<Resource*>& out) const {
     out.clear();
     GameManager* gm = GameManager::instance.Get();
     if (!gm) return;
-    // Hundreds of items late in the game: a set keeps the de-duplication linear.
-    std::unordered_set<const Resource*> seen;
+    // Hundreds of items late in the game: a set keeps the de-duplication linear. It is kept
+    // between looks, so its buckets are not made anew every time.
+    std::unordered_set<const Resource*>& seen = pickSeen_;
+    seen.clear();
     seen.reserve(looseItems_.size() + 64);
     auto add = [&](Resource* r) {
         if (r && Pickable(*r) && seen.insert(r).second) out.push_back(r);

@@ -24,6 +24,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "platform/Handle.h"
@@ -251,6 +252,7 @@ private:
     int ironSpare_ = 0;
     long long lastFullScan_ = 0;
     std::vector<Building*> sites_;
+    mutable std::unordered_set<const Resource*> pickSeen_;
     mutable Building* foodFirst_ = nullptr;
     mutable bool foodFirstKnown_ = false;
 
