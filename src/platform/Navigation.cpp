@@ -228,10 +228,11 @@ struct Navigation::Impl {
         dtPolyRef ref = 0;
         float out[3] = {};
         bool found = false;
+        uint64_t lastUse = 0;
     };
     uint64_t surfaceVersion = 1;
     mutable std::array<NearestAnswer, 4> nearestAnswers{};
-    mutable size_t nextNearestAnswer = 0;
+    mutable uint64_t nearestUses = 0;
     // The polygons of a path search, kept for the next one.
     mutable std::vector<dtPolyRef> pathScratch;
     bool crowdFullReported = false;
@@ -521,17 +522,23 @@ struct Navigation::Impl {
         if (!query || !built) return false;
         // Way-finding asks for the same end point many times over in a row; the answer only
         // changes with the surface.
-        for (const NearestAnswer& a : nearestAnswers) {
+        ++nearestUses;
+        NearestAnswer* oldest = &nearestAnswers[0];
+        for (NearestAnswer& a : nearestAnswers) {
             if (a.surface == surfaceVersion && a.x == x && a.z == z && a.radius == radius &&
                 a.groundY == GroundY()) {
+                a.lastUse = nearestUses;
                 ref = a.ref;
                 dtVcopy(out, a.out);
                 return a.found;
             }
+            if (a.lastUse < oldest->lastUse) oldest = &a;
         }
-        NearestAnswer& a = nearestAnswers[nextNearestAnswer];
-        nextNearestAnswer = (nextNearestAnswer + 1) % nearestAnswers.size();
+        // The answer asked for least recently makes room: the end point of a way-finding,
+        // asked for every other time, stays.
+        NearestAnswer& a = *oldest;
         a = NearestAnswer{};
+        a.lastUse = nearestUses;
         a.surface = surfaceVersion;
         a.x = x;
         a.z = z;
