@@ -28,6 +28,8 @@
 
 #include "BenchGame.h"
 #include "construction/Building.h"
+#include "data/AFKTime.h"
+#include "data/AfkController.h"
 #include "data/CohortManager.h"
 #include "data/DataManager.h"
 #include "data/Data_Internet.h"
@@ -38,6 +40,7 @@
 #include "data/RecordIo.h"
 #include "level/GameManager.h"
 #include "logistics/Resource.h"
+#include "platform/Host.h"
 #include "platform/Json.h"
 #include "platform/KeyValueStore.h"
 #include "platform/Physics.h"
@@ -196,7 +199,16 @@ public:
         std::error_code ec;
         fs::copy(source, dir_, fs::copy_options::recursive | fs::copy_options::overwrite_existing,
                  ec);
-        if (ec) dir_.clear();
+        if (ec) {
+            dir_.clear();
+            return;
+        }
+        // The game credits the time since the save was made as time away, so a copy loaded an
+        // hour after the save was made would start from a base an hour further on. Leaving it
+        // just now makes every run time the same base.
+        SqliteStore store((fs::path(dir_) / "save.db").string());
+        store.SetString(AfkController::AT_KEY,
+                        DumpJson(AFKTime::FromLocal(SystemHost().Now()).ToJson()));
     }
     ~SaveCopy() {
         std::error_code ec;
