@@ -18,9 +18,8 @@ float Blend(float a, float b, float t) {
     return a * (1 - t) + b * t;
 }
 
-}  // namespace
-
-Color MeshBatch::Lit(Color colour, Vector3 n, Vector3 sun, Color bounce) {
+// `colour` already quantised, lit on a face with the unit normal `n`.
+Color Shaded(Color colour, Vector3 n, Vector3 sun, Color bounce) {
     const float diffuse = std::max(n.Dot(sun), 0.0f) / sun.y;
     const float up = 0.5f + 0.5f * n.y;
     // Sky light is a little cool, the sun a little warm; straight up they sum to white.
@@ -32,9 +31,19 @@ Color MeshBatch::Lit(Color colour, Vector3 n, Vector3 sun, Color bounce) {
     for (int i = 0; i < 3; ++i) {
         const float shade =
             std::min(sky[i] * (0.42f + 0.18f * up) + warm[i] * 0.40f * diffuse, 1.15f);
-        lit[i] = Quantised(channel[i]) * shade;
+        lit[i] = channel[i] * shade;
     }
-    return {lit[0], lit[1], lit[2], Quantised(colour.a)};
+    return {lit[0], lit[1], lit[2], colour.a};
+}
+
+Color Quantised(Color c) {
+    return {Quantised(c.r), Quantised(c.g), Quantised(c.b), Quantised(c.a)};
+}
+
+}  // namespace
+
+Color MeshBatch::Lit(Color colour, Vector3 n, Vector3 sun, Color bounce) {
+    return Shaded(Quantised(colour), n, sun, bounce);
 }
 
 void MeshBatch::Append(const PrimitiveMesh& mesh, const Matrix4& model, const Surface& surface,
@@ -59,6 +68,7 @@ void MeshBatch::Append(const PrimitiveMesh& mesh, const Matrix4& model, const Su
     const bool cull = determinant > 0 && eye.Dot(eye) > 0;
     const float haze = std::clamp(surface.haze, 0.0f, 1.0f);
     const float scroll = surface.offset.x + surface.offset.y;
+    const Color colour = Quantised(surface.colour);
 
     for (size_t t = 0; t + 2 < mesh.indices.size(); t += 3) {
         const MeshVertex& first = mesh.vertices[mesh.indices[t]];
@@ -68,7 +78,7 @@ void MeshBatch::Append(const PrimitiveMesh& mesh, const Matrix4& model, const Su
         const float length = normal.Length();
         normal = length > 1e-12f ? normal / length : Vector3{};
         if (cull && normal.Dot(eye) <= 0) continue;
-        Color lit = Lit(surface.colour, normal, light.towardsSun, light.bounce);
+        Color lit = Shaded(colour, normal, light.towardsSun, light.bounce);
         if (haze > 0) {
             lit.r = Blend(lit.r, light.horizon.r, haze);
             lit.g = Blend(lit.g, light.horizon.g, haze);
