@@ -120,8 +120,12 @@ void MeshBatch::TwoSidedQuad(const Vector3 (&corners)[4], Vector3 normal, Color 
         out.height = NO_CONTACT;
         vertices.push_back(out);
     }
-    indices.insert(indices.end(), {base, base + 1, base + 2, base, base + 2, base + 3, base,
-                                   base + 2, base + 1, base, base + 3, base + 2});
+    const Vector3 eye = light.towardsCamera;
+    const float facing = (corners[1] - corners[0]).Cross(corners[2] - corners[0]).Dot(eye);
+    if (facing > 0 || eye.Dot(eye) == 0)
+        indices.insert(indices.end(), {base, base + 1, base + 2, base, base + 2, base + 3});
+    if (facing < 0 || eye.Dot(eye) == 0)
+        indices.insert(indices.end(), {base, base + 2, base + 1, base, base + 3, base + 2});
 }
 
 }  // namespace outpost

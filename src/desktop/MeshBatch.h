@@ -58,8 +58,9 @@ public:
     // moved by `model`.
     void Append(const PrimitiveMesh& mesh, const Matrix4& model, const Surface& surface,
                 const Light& light);
-    // One quad a, b, c, d of flat `colour` facing `normal`, with its own haze at each corner,
-    // in both windings: the rasteriser keeps whichever faces the camera.
+    // One quad a, b, c, d of flat `colour` lit as facing `normal`, with its own haze at each
+    // corner. Both its sides show: it is wound towards the camera, or both ways where the
+    // light has no camera direction, for the rasteriser to keep whichever faces it.
     void TwoSidedQuad(const Vector3 (&corners)[4], Vector3 normal, Color colour,
                       const float (&haze)[4], const Light& light);
     void Clear() {

@@ -284,10 +284,12 @@ SceneRenderer::Palette SceneRenderer::PaletteFor(Color g) {
     return p;
 }
 
-void SceneRenderer::BuildTerrain(const Matrix4& ground, Color colour) {
+void SceneRenderer::BuildTerrain(const Matrix4& ground, Color colour, Vector3 towardsCamera) {
     if (terrainValid_ && colour == terrainColour_ &&
-        std::equal(ground.m, ground.m + 16, terrainGround_.m))
+        std::equal(ground.m, ground.m + 16, terrainGround_.m) &&
+        (towardsCamera - terrainEye_).SqrLength() < 1e-10f)
         return;
+    terrainEye_ = towardsCamera;
     terrainValid_ = true;
     terrainUploaded_ = false;
     terrainGround_ = ground;
@@ -307,9 +309,9 @@ void SceneRenderer::BuildTerrain(const Matrix4& ground, Color colour) {
         Vector3 p = centre + ax * u + az * v;
         return Vector3{p.x, y, p.z};
     };
-    // Lit once here; the surroundings are drawn from every side the camera may take, so
-    // none of their facets is left out.
+    // Lit once here, and left as they are while the camera only moves.
     MeshBatch::Light light;
+    light.towardsCamera = towardsCamera;
     light.towardsSun = LIGHT_DIRECTION.Normalized();
     light.bounce = palette.bounce;
     light.horizon = palette.horizon;
@@ -514,7 +516,7 @@ void SceneRenderer::BuildMeshes(const SceneDrawList& list, const CameraView& vie
                r->Object().WorldMatrix() * Matrix4::TRS(r->offset, Quaternion::Identity(), r->size),
                true);
     }
-    if (groundRenderer_) BuildTerrain(groundModel_, *groundColour_);
+    if (groundRenderer_) BuildTerrain(groundModel_, *groundColour_, light_.towardsCamera);
     // Far first, so nearer glass blends over what lies behind it.
     std::stable_sort(transparent_.begin(), transparent_.end(),
                      [](const Visible& a, const Visible& b) { return a.depth > b.depth; });

@@ -102,7 +102,8 @@ private:
     void Append(MeshBatch& batch, const MeshRenderer& renderer, const Matrix4& model, bool coarse);
     // The cliffs and the boulders below them around the ground slab `ground` (its model
     // matrix, unit box), rebuilt only when the ground moves or changes colour.
-    void BuildTerrain(const Matrix4& ground, Color colour);
+    // Only the facets that face `towardsCamera` are kept: built again when the view turns.
+    void BuildTerrain(const Matrix4& ground, Color colour, Vector3 towardsCamera);
     // A soft shadow on the ground under an opaque renderer standing on it.
     void ContactShadow(const MeshRenderer& renderer, const Matrix4& model);
     void BuildMeshes(const SceneDrawList& list, const CameraView& view, Color clear);
@@ -128,6 +129,7 @@ private:
     MeshBatch terrain_;
     bool terrainValid_ = false, terrainUploaded_ = false;
     Matrix4 terrainGround_;
+    Vector3 terrainEye_;
     Color terrainColour_;
     const MeshRenderer* groundRenderer_ = nullptr;
     Matrix4 groundModel_;

@@ -226,6 +226,21 @@ TEST(MeshBatchVertices, StripesRunWithTheScrollAndTheHazeFadesToTheHorizon) {
     EXPECT_FLOAT_EQ(cliff.vertices[0].colour[0], rock.r);
     EXPECT_FLOAT_EQ(cliff.vertices[2].colour[0], 0.6f);
     EXPECT_FLOAT_EQ(cliff.vertices[3].colour[1], 0.7f);
+
+    // With a camera, one winding: whichever shows the quad's front to it, from either side.
+    for (float side : {1.0f, -1.0f}) {
+        MeshBatch seen;
+        light.towardsCamera = Vector3{0.3f, 0.4f, side}.Normalized();
+        seen.TwoSidedQuad(corners, {0, 0, -1}, {0.5f, 0.4f, 0.3f, 1}, {0, 0, 1, 1}, light);
+        ASSERT_EQ(seen.indices.size(), 6u) << side;
+        for (size_t t = 0; t < 6; t += 3) {
+            auto at = [&](size_t k) {
+                const float* p = seen.vertices[seen.indices[t + k]].position;
+                return Vector3{p[0], p[1], p[2]};
+            };
+            EXPECT_GT((at(1) - at(0)).Cross(at(2) - at(0)).Dot(light.towardsCamera), 0) << side;
+        }
+    }
 }
 
 }  // namespace
