@@ -11,11 +11,13 @@
 // drawn from the ground's material colour (see Palette), so a planet's ground colour carries
 // into its whole picture. The avatar shows as a silhouette wherever something hides it.
 //
-// Everything is batched: each frame the visible meshes are transformed on the CPU into one
-// vertex stream and drawn with one call per pass. A software rasteriser pays a fixed price per
-// draw call and per instance that dwarfs a few thousand small triangles, so batches keep a
-// late-game base of a thousand objects at the display's rate. Objects outside the view are
-// skipped, and round shapes that cover only a few pixels use a coarser cut.
+// Everything is batched: each frame the visible meshes are transformed and lit on the CPU
+// into one vertex stream, without the facets turned away from the camera (see MeshBatch), and
+// drawn with one call per pass, so the fragment stage does little more than copy a colour. A
+// software rasteriser pays a fixed price per draw call and per instance that dwarfs a few thousand
+// small triangles, so batches keep a late-game base of a thousand objects at the display's rate.
+// Objects outside the view are skipped, and round shapes that cover only a few pixels use a coarser
+// cut.
 //
 // Needs a current OpenGL 3.3 core (or GLES 3.0) context for its whole life.
 
