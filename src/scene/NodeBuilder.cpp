@@ -50,6 +50,11 @@ std::string NodeName(const Json& desc) {
     return it != desc.end() && it->is_string() ? it->get<std::string>() : std::string("node");
 }
 
+// Whether Expand would give back just a copy of `desc`.
+bool StandsForItself(const Json& desc) {
+    return desc.is_object() && !desc.contains("use") && !desc.contains("repeat");
+}
+
 }  // namespace
 
 std::vector<Json> NodeBuilder::Expand(const Json& desc, const std::string& where, int depth) {
@@ -237,7 +242,7 @@ std::vector<Json> NodeBuilder::Repeat(Json desc, const std::string& where) {
 std::vector<SceneObject*> NodeBuilder::Build(const Json& desc, SceneObject* parent,
                                              const std::string& where) {
     std::vector<SceneObject*> made;
-    for (const Json& node : Expand(desc, where)) {
+    auto build = [&](const Json& node) {
         const std::string name = NodeName(node);
         SceneObject* object = ctx_.GetScene().CreateObject(name, parent);
         if (!parent) {
@@ -247,11 +252,23 @@ std::vector<SceneObject*> NodeBuilder::Build(const Json& desc, SceneObject* pare
         }
         Apply(*object, node, where + "/" + name, !parent);
         made.push_back(object);
+    };
+    // Items, workers and panels are built from their templates all through play: a node that
+    // stands for itself is built from its description as it is, not from a copy of it.
+    if (StandsForItself(desc)) {
+        build(desc);
+    } else {
+        for (const Json& node : Expand(desc, where))
+            build(node);
     }
     return made;
 }
 
 void NodeBuilder::BuildInto(SceneObject& object, const Json& desc, const std::string& where) {
+    if (StandsForItself(desc)) {
+        Apply(object, desc, where, false);
+        return;
+    }
     std::vector<Json> nodes = Expand(desc, where);
     if (nodes.size() != 1) {
         ctx_.Warn(where, "a template must be one node (no \"repeat\" at its root)");
@@ -308,9 +325,7 @@ void NodeBuilder::Apply(SceneObject& object, const Json& desc, const std::string
 
     if (auto mesh = desc.find("mesh"); mesh != desc.end()) {
         if (mesh->is_object()) {
-            Json entry = *mesh;
-            entry["type"] = "MeshRenderer";
-            AddComponent(object, entry, where);
+            AddComponent(object, "MeshRenderer", *mesh, where);
         } else {
             ctx_.Warn(where, "\"mesh\" must be an object of MeshRenderer fields");
         }
@@ -322,18 +337,14 @@ void NodeBuilder::Apply(SceneObject& object, const Json& desc, const std::string
                           {"center", Json::array({0, size->y / 2, 0})}};
             AddComponent(object, entry, where);
         } else if (box->is_object()) {
-            Json entry = *box;
-            entry["type"] = "NavObstacle";
-            AddComponent(object, entry, where);
+            AddComponent(object, "NavObstacle", *box, where);
         } else {
             ctx_.Warn(where, "\"obstacle\" must be [x, y, z] or an object of NavObstacle fields");
         }
     }
     if (auto trigger = desc.find("trigger"); trigger != desc.end()) {
         if (trigger->is_object()) {
-            Json entry = *trigger;
-            entry["type"] = "BoxTrigger";
-            AddComponent(object, entry, where);
+            AddComponent(object, "BoxTrigger", *trigger, where);
         } else {
             ctx_.Warn(where, "\"trigger\" must be an object of BoxTrigger fields");
         }
@@ -377,7 +388,11 @@ void NodeBuilder::AddComponent(SceneObject& object, const Json& entry, const std
         ctx_.Warn(where, "a component entry needs a \"type\" naming its class; skipped");
         return;
     }
-    const std::string type = entry["type"].get<std::string>();
+    AddComponent(object, entry["type"].get<std::string>(), entry, where);
+}
+
+void NodeBuilder::AddComponent(SceneObject& object, const std::string& type, const Json& entry,
+                               const std::string& where) {
     const ComponentBinders::Bind* bind = ctx_.Content().Binders().Find(type);
     if (!bind) {
         ctx_.Content().MissingComponent(type);

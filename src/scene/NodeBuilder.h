@@ -60,6 +60,9 @@ public:
 private:
     void Apply(SceneObject& object, const Json& desc, const std::string& where, bool isRoot);
     void AddComponent(SceneObject& object, const Json& entry, const std::string& where);
+    // A shorthand's fields, whose class the member named: a "type" among them is not read.
+    void AddComponent(SceneObject& object, const std::string& type, const Json& fields,
+                      const std::string& where);
     std::vector<Json> Repeat(Json desc, const std::string& where);
 
     BuildContext& ctx_;
