@@ -10,7 +10,9 @@ void Collect(SceneObject& o, std::vector<UiElement*>& out) {
     if (o.IsDestroyed() || !o.ActiveInHierarchy()) return;
     for (const auto& c : o.Components()) {
         if (c->IsDestroyed() || !c->Enabled()) continue;
-        if (auto* e = dynamic_cast<UiElement*>(c.get()); e && !e->worldSpace) out.push_back(e);
+        // Every press walks the whole scene: the type answer is kept per class.
+        if (auto* e = detail::ComponentCast<UiElement>(c.get()); e && !e->worldSpace)
+            out.push_back(e);
     }
     for (SceneObject* child : o.Children())
         Collect(*child, out);
@@ -43,9 +45,10 @@ std::vector<UiElement*> UiPointer::ScreenElements(const Scene& scene) {
 }
 
 bool UiPointer::IsControl(const UiElement& e) {
-    return dynamic_cast<const UiButton*>(&e) || dynamic_cast<const UiToggle*>(&e) ||
-           dynamic_cast<const UiSlider*>(&e) || dynamic_cast<const UiDropdown*>(&e) ||
-           dynamic_cast<const UiColorPicker*>(&e) || e.onPointerDown || e.onPointerUp ||
+    Component* c = const_cast<UiElement*>(&e);
+    return detail::ComponentCast<UiButton>(c) || detail::ComponentCast<UiToggle>(c) ||
+           detail::ComponentCast<UiSlider>(c) || detail::ComponentCast<UiDropdown>(c) ||
+           detail::ComponentCast<UiColorPicker>(c) || e.onPointerDown || e.onPointerUp ||
            e.onPointerExit || e.onDrag;
 }
 
