@@ -44,6 +44,8 @@ constexpr float kMaxAgentRadius = 1.0f;
 // How far an agent's object may lie off the surface and still be placed on it.
 constexpr float kPlaceRadius = 10.0f;
 constexpr float kDestinationRadius = 4.0f;
+// The box a nearest-point search tries first (see NearbyPoly).
+constexpr float kNearbyHalfWidth = 0.25f;
 // Object moves smaller than this are taken for our own write-back rounding, not a teleport.
 constexpr float kSyncEpsilon = 1e-3f;
 constexpr int kMaxPathPolys = 1024;
@@ -516,6 +518,32 @@ struct Navigation::Impl {
 
     // ---- queries ----
 
+    // The answer of the nearest-polygon search over `radius` when a search over a small box
+    // round `center` already gives it, which is when the point stands on the surface or next
+    // to it. The search keeps the first polygon of least distance, a point over a polygon
+    // within climb counting as 0, and a small box finds its polygons in the order a larger
+    // one does. Every polygon the small box leaves out lies farther than its half width in
+    // x or z, so it is farther than any answer closer than that half width and cannot take
+    // its place.
+    bool NearbyPoly(const float center[3], float radius, dtPolyRef& ref, float out[3]) const {
+        const float half = std::min(kNearbyHalfWidth, radius);
+        const float ext[3] = {half, 1.0f, half};
+        bool over = false;
+        if (dtStatusFailed(query->findNearestPoly(center, ext, &filter, &ref, out, &over)) || !ref)
+            return false;
+        const dtMeshTile* tile = nullptr;
+        const dtPoly* poly = nullptr;
+        nav->getTileAndPolyByRefUnsafe(ref, &tile, &poly);
+        const float dx = center[0] - out[0], dy = center[1] - out[1], dz = center[2] - out[2];
+        float d = dx * dx + dy * dy + dz * dz;
+        if (over) {
+            const float above = std::fabs(dy) - tile->header->walkableClimb;
+            d = above > 0 ? above * above : 0;
+        }
+        // Half the bound, so the rounding of the distance cannot matter.
+        return d <= 0.5f * half * half;
+    }
+
     // Nearest surface point to (x, z) within `radius` on the ground plane.
     bool NearestOnGround(float x, float z, float radius, dtPolyRef& ref, float out[3]) const {
         ref = 0;
@@ -545,10 +573,12 @@ struct Navigation::Impl {
         a.radius = radius;
         a.groundY = GroundY();
         const float center[3] = {x, GroundY(), z};
-        const float ext[3] = {radius, 1.0f, radius};
-        if (dtStatusFailed(query->findNearestPoly(center, ext, &filter, &ref, out)) || !ref) {
-            ref = 0;
-            return false;
+        if (!NearbyPoly(center, radius, ref, out)) {
+            const float ext[3] = {radius, 1.0f, radius};
+            if (dtStatusFailed(query->findNearestPoly(center, ext, &filter, &ref, out)) || !ref) {
+                ref = 0;
+                return false;
+            }
         }
         float dx = out[0] - x, dz = out[2] - z;
         a.found = dx * dx + dz * dz <= radius * radius;

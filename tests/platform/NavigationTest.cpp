@@ -540,6 +540,7 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(ClosestCase{"OpenGround", {-10, 0, 5}, 1, true, {-10, 0, 5}},
                     ClosestCase{"AboveOpenGround", {-10, 0.5f, 5}, 1, true, {-10, 0, 5}},
                     ClosestCase{"InsideTheBlock", {2, 0, 0.5f}, 4, true, {3.5f, 0, 0.5f}},
+                    ClosestCase{"JustInsideTheBlock", {3.4f, 0, -1}, 4, true, {3.5f, 0, -1}},
                     ClosestCase{"NotOnTheRoof", {0, 3, 0}, 2, false, {}},
                     ClosestCase{"InsideTheTurnedWall",
                                 {11.2f, 0, 10.8f},
