@@ -56,6 +56,9 @@ void Spline::UpdateDistances() const {
     }
     distancesVersion_ = o.TransformVersion();
     distancesValid_ = true;
+    // The facings are world-space too.
+    spanRotations_.assign(samples_.size(), Quaternion());
+    spanRotationKnown_.assign(samples_.size(), 0);
 }
 
 float Spline::Length() const {
@@ -101,7 +104,12 @@ void Spline::PoseAt(float fraction, Vector3& point, Quaternion& rotation) const 
     float u = 0;
     const size_t i = Locate(Clamp01(fraction) * length, u);
     point = Object().TransformPoint(samples_[i - 1] + (samples_[i] - samples_[i - 1]) * u);
-    rotation = RotationOfSpan(i);
+    // Whatever travels the path asks for the same few spans frame after frame.
+    if (!spanRotationKnown_[i]) {
+        spanRotations_[i] = RotationOfSpan(i);
+        spanRotationKnown_[i] = 1;
+    }
+    rotation = spanRotations_[i];
 }
 
 Quaternion Spline::RotationOfSpan(size_t i) const {

@@ -6,8 +6,8 @@
 // whatever travels the path moves in the world.
 //
 // The curve is sampled once when the points change; the world-space distance table is
-// rebuilt lazily when the object's transform has changed since the last query. A query is a
-// binary search over the samples.
+// rebuilt lazily when the object's transform has changed since the last query, and with it the
+// facings along the path. A query is a binary search over the samples.
 
 #include <cstddef>
 #include <cstdint>
@@ -54,6 +54,9 @@ private:
     mutable std::vector<float> distances_;
     mutable uint64_t distancesVersion_ = 0;
     mutable bool distancesValid_ = false;
+    // The facing of each span once asked for, valid with the distances.
+    mutable std::vector<Quaternion> spanRotations_;
+    mutable std::vector<uint8_t> spanRotationKnown_;
 };
 
 }  // namespace outpost

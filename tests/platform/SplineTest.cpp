@@ -108,6 +108,18 @@ TEST_F(SplineTest, WorksInTheObjectsWorldPlacement) {
     object->SetParent(parent);
     parent->SetLocalScale({0.5f, 0.5f, 0.5f});
     EXPECT_NEAR(spline->Length(), 4, 1e-4f);
+
+    // The facing follows a turn of the path or of its parent after it was asked for.
+    Vector3 point;
+    Quaternion rotation;
+    spline->PoseAt(0.5f, point, rotation);
+    ExpectNear(rotation * Vector3::Forward(), {0, 0, -1}, 1e-4f, "pose facing");
+    object->SetEulerAngles({0, 0, 0});
+    spline->PoseAt(0.5f, point, rotation);
+    ExpectNear(rotation * Vector3::Forward(), {1, 0, 0}, 1e-4f, "facing after the turn");
+    parent->SetEulerAngles({0, 180, 0});
+    spline->PoseAt(0.5f, point, rotation);
+    ExpectNear(rotation * Vector3::Forward(), {-1, 0, 0}, 1e-4f, "facing after the parent's turn");
 }
 
 TEST_F(SplineTest, RotationFacesTheTangent) {
