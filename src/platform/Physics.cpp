@@ -688,8 +688,10 @@ struct PhysicsWorld::Impl {
             SceneObject* o = r->Get();
             if (!o || o->IsDestroyed() || !o->ActiveInHierarchy()) continue;
             targets.clear();
-            for (const auto& c : o->Components())
-                targets.emplace_back(c.get());
+            // A class that overrides none of the contact hooks would only run the empty ones.
+            for (const auto& c : o->Components()) {
+                if (c->HearsContacts()) targets.emplace_back(c.get());
+            }
             for (const Ref<Component>& t : targets) {
                 Component* c = t.Get();
                 TriggerVolume* ov = other.Get();

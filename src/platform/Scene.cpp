@@ -1,6 +1,7 @@
 #include "platform/Scene.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "platform/Input.h"
 #include "platform/Navigation.h"
@@ -59,6 +60,18 @@ void Component::StopAllRoutines() {
 }
 
 // ---- SceneObject ----
+
+namespace {
+
+// Setting a transform to what it already is leaves the world transform, and so every cached
+// world value below it, as it is. Compared by bits: -0 and 0 (or two NaNs) are not the same
+// input to the arithmetic that follows.
+template <typename T>
+bool SameBits(const T& a, const T& b) {
+    return std::memcmp(&a, &b, sizeof(T)) == 0;
+}
+
+}  // namespace
 
 SceneObject::~SceneObject() = default;
 
@@ -124,29 +137,33 @@ void SceneObject::SetParent(SceneObject* parent, bool keepWorld) {
     parent_ = parent;
     (parent_ ? parent_->children_ : scene_->roots_).push_back(this);
 
+    // The world transform now comes from another parent, whatever the local values end up.
+    MarkDirty();
     if (keepWorld) {
         SetPosition(worldPos);
         SetRotation(worldRot);
         Vector3 ps = parent_ ? parent_->LossyScale() : Vector3::One();
         auto div = [](float a, float b) { return b != 0 ? a / b : a; };
         SetLocalScale({div(worldScale.x, ps.x), div(worldScale.y, ps.y), div(worldScale.z, ps.z)});
-    } else {
-        MarkDirty();
     }
     UpdateActiveInHierarchy(parent_ ? parent_->activeInHierarchy_ : true);
 }
 
 void SceneObject::SetLocalPosition(Vector3 p) {
+    if (SameBits(p, localPosition_)) return;
     localPosition_ = p;
     MarkDirty();
 }
 
 void SceneObject::SetLocalRotation(Quaternion q) {
-    localRotation_ = q.Normalized();
+    const Quaternion n = q.Normalized();
+    if (SameBits(n, localRotation_)) return;
+    localRotation_ = n;
     MarkDirty();
 }
 
 void SceneObject::SetLocalScale(Vector3 s) {
+    if (SameBits(s, localScale_)) return;
     localScale_ = s;
     MarkDirty();
 }
@@ -156,7 +173,11 @@ void SceneObject::SetPosition(Vector3 world) {
 }
 
 Quaternion SceneObject::Rotation() const {
-    return parent_ ? parent_->Rotation() * localRotation_ : localRotation_;
+    if (rotationDirty_) {
+        worldRotation_ = parent_ ? parent_->Rotation() * localRotation_ : localRotation_;
+        rotationDirty_ = false;
+    }
+    return worldRotation_;
 }
 
 void SceneObject::SetRotation(Quaternion world) {
@@ -182,6 +203,7 @@ const Matrix4& SceneObject::WorldMatrix() const {
 void SceneObject::MarkDirty() const {
     static uint64_t counter = 0;
     dirty_ = true;
+    rotationDirty_ = true;
     transformVersion_ = ++counter;
     for (SceneObject* c : children_)
         c->MarkDirty();

@@ -232,7 +232,9 @@ private:
     Quaternion localRotation_;
     Vector3 localScale_ = Vector3::One();
     mutable Matrix4 world_;
+    mutable Quaternion worldRotation_;
     mutable bool dirty_ = true;
+    mutable bool rotationDirty_ = true;
     mutable uint64_t transformVersion_ = 0;
 };
 
