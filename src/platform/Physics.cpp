@@ -181,6 +181,14 @@ PhysicsBody* TriggerVolume::AttachedBody() const {
     return nullptr;
 }
 
+TriggerVolume::~TriggerVolume() {
+    if (world_) world_->Forget(this);
+}
+
+void TriggerVolume::ShapeChanged() {
+    if (world_) world_->ShapeChanged(this);
+}
+
 void TriggerVolume::OnEnable() {
     GetScene().Physics().Register(this);
 }
@@ -201,6 +209,10 @@ void TriggerVolume::WorldBounds(Vector3& min, Vector3& max) const {
 
 bool TriggerVolume::Overlaps(const TriggerVolume& other) const {
     return ShapesOverlap(ComputeShape(*this), ComputeShape(other));
+}
+
+PhysicsBody::~PhysicsBody() {
+    if (world_) world_->Forget(this);
 }
 
 void PhysicsBody::OnEnable() {
@@ -249,10 +261,14 @@ struct PhysicsWorld::Impl {
         Placement placement = Placement::None;
         int32_t cellMin[3] = {0, 0, 0}, cellMax[3] = {0, 0, 0};
 
-        // Attached body, valid while neither the transform nor the set of bodies changed.
+        // Attached body, valid until a body joins or leaves on the volume's object or a
+        // parent, or the object moves to another parent.
         PhysicsBody* body = nullptr;
         bool bodyValid = false;
-        uint64_t bodyVersion = 0, bodyEpoch = 0;
+
+        // Listed in `pending`: something the world shape or the body depends on may have
+        // changed since the last step.
+        bool pending = false;
 
         uint64_t queryStamp = 0;
         // The last step in which the shape or the body changed: pairs of two volumes that
@@ -282,9 +298,10 @@ struct PhysicsWorld::Impl {
         int slotA, slotB;
     };
 
-    explicit Impl(Scene& s) : scene(s) {}
+    Impl(Scene& s, PhysicsWorld& w) : scene(s), owner(w) {}
 
     Scene& scene;
+    PhysicsWorld& owner;
     std::vector<Entry> entries;
     std::vector<int> freeSlots;
     size_t liveVolumes = 0;
@@ -294,8 +311,6 @@ struct PhysicsWorld::Impl {
     std::vector<int> large;
 
     std::vector<BodyEntry> bodies;
-    // Bumped whenever a body joins or leaves, so cached attachments are looked up again.
-    uint64_t bodyEpoch = 1;
 
     std::map<PairKey, Contact> contacts;
     // Contacts ended by a volume leaving the world; their exits go out in the next step.
@@ -306,12 +321,17 @@ struct PhysicsWorld::Impl {
     uint64_t stepCount = 0;
     bool stepping = false;
 
+    // The volumes to look at in the next step: new ones, and those whose object moved, whose
+    // shape was changed or whose body may have changed. Everything else is known unchanged.
+    std::vector<int> pending;
     // Kept between steps for their capacity.
+    std::vector<int> looking;       // `pending` as the step takes it over
     std::vector<int> changedSlots;  // volumes that changed this step, found by UpdateVolumes
     std::vector<Overlap> overlaps;
     std::vector<Event> events;
     std::vector<Ref<Component>> receivers;
     int sendDepth = 0;
+    std::vector<const SceneObject*> walkStack;
 
     // ---- registration ----
 
@@ -331,16 +351,70 @@ struct PhysicsWorld::Impl {
         e.ref = v;
         e.serial = nextSerial++;
         v->worldIndex = slot;
+        v->world_ = &owner;
+        ++v->Object().volumeCount_;
         ++liveVolumes;
+        Queue(slot);
+    }
+
+    void Queue(int slot) {
+        Entry& e = entries[slot];
+        if (e.pending) return;
+        e.pending = true;
+        pending.push_back(slot);
+    }
+
+    // Queues the registered volumes among `o`'s components; `bodyToo` when the body they move
+    // with may be another one now.
+    void QueueVolumesOf(const SceneObject& o, bool bodyToo) {
+        for (const auto& c : o.Components()) {
+            const auto* v = detail::ComponentCast<TriggerVolume>(c.get());
+            if (!v) continue;
+            const int slot = v->worldIndex;
+            if (slot < 0 || slot >= static_cast<int>(entries.size())) continue;
+            Entry& e = entries[slot];
+            if (e.volume != v) continue;
+            if (bodyToo) e.bodyValid = false;
+            Queue(slot);
+        }
+    }
+
+    // A body joined or left at `root`, or `root` moved to another parent: the volumes below
+    // may move with another body now.
+    void QueueBodiesUnder(const SceneObject& root) {
+        std::vector<const SceneObject*>& stack = walkStack;
+        stack.clear();
+        stack.push_back(&root);
+        while (!stack.empty()) {
+            const SceneObject* o = stack.back();
+            stack.pop_back();
+            if (o->volumeCount_ > 0) QueueVolumesOf(*o, true);
+            for (const SceneObject* child : o->Children())
+                stack.push_back(child);
+        }
     }
 
     void RemoveVolume(TriggerVolume* v) {
         const int slot = v->worldIndex;
         v->worldIndex = -1;
+        v->world_ = nullptr;
         if (slot < 0 || slot >= static_cast<int>(entries.size()) || entries[slot].volume != v) {
             return;
         }
+        --v->Object().volumeCount_;
         ReleaseSlot(slot, true);
+    }
+
+    // A volume freed without leaving the world (swept away with its scene): nobody is left to
+    // hear an exit, and neither it nor its object may be touched any more.
+    void ForgetVolume(TriggerVolume* v) {
+        const int slot = v->worldIndex;
+        v->worldIndex = -1;
+        v->world_ = nullptr;
+        if (slot < 0 || slot >= static_cast<int>(entries.size()) || entries[slot].volume != v) {
+            return;
+        }
+        ReleaseSlot(slot, false);
     }
 
     // Takes a volume out of the grid and its contacts, which become departures (with their
@@ -436,12 +510,6 @@ struct PhysicsWorld::Impl {
 
     // ---- the step ----
 
-    void DropFreedBodies() {
-        const size_t before = bodies.size();
-        std::erase_if(bodies, [](const BodyEntry& b) { return !b.ref; });
-        if (bodies.size() != before) ++bodyEpoch;
-    }
-
     void Integrate(PhysicsWorld& world, float dt) {
         const float ground = world.groundHeight;
         const float keep = std::pow(kGroundKeepPerStep, dt / kFrictionReferenceStep);
@@ -489,20 +557,20 @@ struct PhysicsWorld::Impl {
         }
     }
 
-    // Brings every volume's world shape, grid cells and body up to date and lists the volumes
-    // that changed. Unchanged volumes cost one comparison each.
+    // Brings the world shape, grid cells and body of every volume that may have changed up to
+    // date and lists those that did. The others are not looked at.
     void UpdateVolumes() {
         ++stepCount;
         changedSlots.clear();
-        for (int slot = 0; slot < static_cast<int>(entries.size()); ++slot) {
+        looking.swap(pending);
+        pending.clear();
+        // In slot order, as a walk over every volume would meet them.
+        std::sort(looking.begin(), looking.end());
+        looking.erase(std::unique(looking.begin(), looking.end()), looking.end());
+        for (int slot : looking) {
             Entry& e = entries[slot];
-            if (!e.volume) continue;
-            if (!e.ref) {
-                // Freed without leaving the world (swept away with its scene): nobody is left
-                // to hear an exit, and the pointer must not be touched again.
-                ReleaseSlot(slot, false);
-                continue;
-            }
+            if (!e.volume || !e.pending) continue;  // left the world since it was queued
+            e.pending = false;
             const TriggerVolume& v = *e.volume;
             const uint64_t version = v.Object().TransformVersion();
             const Vector3 parameter = ShapeParameter(v);
@@ -517,20 +585,29 @@ struct PhysicsWorld::Impl {
                 e.shapeParameter = parameter;
                 PlaceInGrid(slot);
             }
-            if (!e.bodyValid || e.bodyVersion != version || e.bodyEpoch != bodyEpoch) {
+            if (!e.bodyValid) {
                 PhysicsBody* body = v.AttachedBody();
                 body = body && body->registered_ ? body : nullptr;
                 if (body != e.body) changed = true;
                 e.body = body;
                 e.bodyValid = true;
-                e.bodyVersion = version;
-                e.bodyEpoch = bodyEpoch;
             }
             if (changed) {
                 e.changedStep = stepCount;
                 changedSlots.push_back(slot);
             }
         }
+        looking.clear();
+#ifndef NDEBUG
+        // Whatever changed without a notice would be missed until the volume moves.
+        for (const Entry& e : entries) {
+            if (!e.volume) continue;
+            const TriggerVolume& v = *e.volume;
+            assert(e.shapeVersion == v.Object().TransformVersion());
+            assert(e.shapeCenter == v.center && e.shapeParameter == ShapeParameter(v) &&
+                   "a volume's center, size or radius changed without ShapeChanged()");
+        }
+#endif
     }
 
     // Asks the contact-hearing components of `side`'s receivers about `other`: whether one
@@ -638,7 +715,9 @@ struct PhysicsWorld::Impl {
         return s;
     }
 
-    Contact MakeContact(int slotA, int slotB) const { return {MakeSide(slotA), MakeSide(slotB)}; }
+    Contact MakeContact(int slotA, int slotB) const {
+        return {MakeSide(slotA), MakeSide(slotB)};
+    }
 
     // The step's reports, ordered by pair: new overlaps enter, known ones stay, contacts no
     // longer overlapping exit, and contacts of departed volumes exit.
@@ -754,7 +833,7 @@ struct PhysicsWorld::Impl {
     }
 };
 
-PhysicsWorld::PhysicsWorld(Scene& scene) : impl_(std::make_unique<Impl>(scene)) {}
+PhysicsWorld::PhysicsWorld(Scene& scene) : impl_(std::make_unique<Impl>(scene, *this)) {}
 
 PhysicsWorld::~PhysicsWorld() = default;
 
@@ -763,7 +842,6 @@ void PhysicsWorld::Step(float dt) {
     assert(!w.stepping && "a contact handler cannot step the physics");
     if (w.stepping) return;
     w.stepping = true;
-    w.DropFreedBodies();
     w.Integrate(*this, dt);
     w.UpdateVolumes();
     w.CollectOverlaps();
@@ -795,15 +873,44 @@ void PhysicsWorld::FlushExits(TriggerVolume* v) {
 void PhysicsWorld::Register(PhysicsBody* b) {
     if (b->registered_) return;
     b->registered_ = true;
+    b->world_ = this;
     impl_->bodies.push_back({b, Ref<PhysicsBody>(b)});
-    ++impl_->bodyEpoch;
+    impl_->QueueBodiesUnder(b->Object());
 }
 
 void PhysicsWorld::Unregister(PhysicsBody* b) {
     if (!b->registered_) return;
     b->registered_ = false;
+    b->world_ = nullptr;
     std::erase_if(impl_->bodies, [b](const Impl::BodyEntry& e) { return e.body == b; });
-    ++impl_->bodyEpoch;
+    impl_->QueueBodiesUnder(b->Object());
+}
+
+void PhysicsWorld::Forget(PhysicsBody* b) {
+    if (!b->registered_) return;
+    b->registered_ = false;
+    b->world_ = nullptr;
+    // Its object goes with it, and every volume that moved with it: none is looked at again.
+    std::erase_if(impl_->bodies, [b](const Impl::BodyEntry& e) { return e.body == b; });
+}
+
+void PhysicsWorld::Forget(TriggerVolume* v) {
+    impl_->ForgetVolume(v);
+}
+
+void PhysicsWorld::ObjectMoved(const SceneObject& o) {
+    impl_->QueueVolumesOf(o, false);
+}
+
+void PhysicsWorld::ParentChanged(const SceneObject& o) {
+    impl_->QueueBodiesUnder(o);
+}
+
+void PhysicsWorld::ShapeChanged(TriggerVolume* v) {
+    Impl& w = *impl_;
+    const int slot = v->worldIndex;
+    if (slot >= 0 && slot < static_cast<int>(w.entries.size()) && w.entries[slot].volume == v)
+        w.Queue(slot);
 }
 
 size_t PhysicsWorld::VolumeCount() const {

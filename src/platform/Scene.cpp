@@ -1,7 +1,9 @@
 #include "platform/Scene.h"
 
 #include <algorithm>
-#include <cstring>
+#include <array>
+#include <bit>
+#include <cstdint>
 
 #include "platform/Input.h"
 #include "platform/Navigation.h"
@@ -68,7 +70,9 @@ namespace {
 // input to the arithmetic that follows.
 template <typename T>
 bool SameBits(const T& a, const T& b) {
-    return std::memcmp(&a, &b, sizeof(T)) == 0;
+    static_assert(sizeof(T) % sizeof(uint32_t) == 0);
+    auto words = [](const T& v) { return std::bit_cast<std::array<uint32_t, sizeof(T) / 4>>(v); };
+    return words(a) == words(b);
 }
 
 }  // namespace
@@ -139,6 +143,7 @@ void SceneObject::SetParent(SceneObject* parent, bool keepWorld) {
 
     // The world transform now comes from another parent, whatever the local values end up.
     MarkDirty();
+    scene_->Physics().ParentChanged(*this);
     if (keepWorld) {
         SetPosition(worldPos);
         SetRotation(worldRot);
@@ -205,6 +210,7 @@ void SceneObject::MarkDirty() const {
     dirty_ = true;
     rotationDirty_ = true;
     transformVersion_ = ++counter;
+    if (volumeCount_ > 0) scene_->Physics().ObjectMoved(*this);
     for (SceneObject* c : children_)
         c->MarkDirty();
 }

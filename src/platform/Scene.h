@@ -212,6 +212,7 @@ public:
 
 private:
     friend class Scene;
+    friend class PhysicsWorld;
     SceneObject(Scene& scene, std::string name) : scene_(&scene), name_(std::move(name)) {}
 
     Component* AddComponentImpl(std::unique_ptr<Component> c, bool wantsTick);
@@ -236,6 +237,8 @@ private:
     mutable bool dirty_ = true;
     mutable bool rotationDirty_ = true;
     mutable uint64_t transformVersion_ = 0;
+    // Trigger volumes of this object taking part in the physics, which then hears of moves.
+    uint32_t volumeCount_ = 0;
 };
 
 // An object template: builds an object tree under a fresh root. Templates are how the level
