@@ -43,16 +43,28 @@ float Axis(const Vector3& v, int i) {
     return i == 0 ? v.x : (i == 1 ? v.y : v.z);
 }
 
-// A volume in world space, with its axis-aligned bounds.
+// A volume in world space, with its axis-aligned bounds (first: the broad phase reads only
+// those).
 struct WorldShape {
+    Vector3 min, max;
+    bool finite = true;  // a volume at an infinite or NaN place never overlaps
     TriggerVolume::Shape kind = TriggerVolume::Shape::Sphere;
     Vector3 center;
     Vector3 axis[3] = {Vector3::Right(), Vector3::Up(), Vector3::Forward()};
     float half[3] = {0, 0, 0};
     float radius = 0;
-    Vector3 min, max;
-    bool finite = true;  // a volume at an infinite or NaN place never overlaps
+    // A box's own share of the separation tests along its face normals, the same in every
+    // pair: its projected half-width and the touch slack on each axis.
+    float faceReach[3] = {0, 0, 0};
+    float faceSlack[3] = {0, 0, 0};
 };
+
+// Projected half-width of a box on a direction.
+float ProjectedRadius(const WorldShape& box, const Vector3& dir) {
+    return box.half[0] * std::fabs(box.axis[0].Dot(dir)) +
+           box.half[1] * std::fabs(box.axis[1].Dot(dir)) +
+           box.half[2] * std::fabs(box.axis[2].Dot(dir));
+}
 
 WorldShape ComputeShape(const TriggerVolume& v) {
     const SceneObject& o = v.Object();
@@ -77,6 +89,10 @@ WorldShape ComputeShape(const TriggerVolume& v) {
                 e[j] += std::fabs(Axis(s.axis[i], j)) * s.half[i];
         }
         extent = {e[0], e[1], e[2]};
+        for (int i = 0; i < 3; ++i) {
+            s.faceReach[i] = ProjectedRadius(s, s.axis[i]);
+            s.faceSlack[i] = kTouchSlack * s.axis[i].Length();
+        }
     } else {
         const float largest =
             std::max({std::fabs(scale.x), std::fabs(scale.y), std::fabs(scale.z)});
@@ -113,13 +129,6 @@ bool SphereBox(const WorldShape& sphere, const WorldShape& box) {
     return outside <= reach * reach;
 }
 
-// Projected half-width of a box on a direction.
-float ProjectedRadius(const WorldShape& box, const Vector3& dir) {
-    return box.half[0] * std::fabs(box.axis[0].Dot(dir)) +
-           box.half[1] * std::fabs(box.axis[1].Dot(dir)) +
-           box.half[2] * std::fabs(box.axis[2].Dot(dir));
-}
-
 // Separating axis test: the three face normals of each box and the nine cross products of
 // their edges. A cross product of parallel edges is (nearly) zero and then separates nothing,
 // which is right: the face normals already cover that case.
@@ -129,8 +138,14 @@ bool BoxBox(const WorldShape& a, const WorldShape& b) {
         const float slack = kTouchSlack * dir.Length();
         return std::fabs(t.Dot(dir)) > ProjectedRadius(a, dir) + ProjectedRadius(b, dir) + slack;
     };
+    // The face normals with each box's own share taken from its shape: the same sums.
     for (int i = 0; i < 3; ++i) {
-        if (separates(a.axis[i]) || separates(b.axis[i])) return false;
+        const Vector3& da = a.axis[i];
+        if (std::fabs(t.Dot(da)) > a.faceReach[i] + ProjectedRadius(b, da) + a.faceSlack[i])
+            return false;
+        const Vector3& db = b.axis[i];
+        if (std::fabs(t.Dot(db)) > ProjectedRadius(a, db) + b.faceReach[i] + b.faceSlack[i])
+            return false;
     }
     for (int i = 0; i < 3; ++i) {
         for (int j = 0; j < 3; ++j) {
@@ -240,6 +255,7 @@ struct PhysicsWorld::Impl {
         Ref<TriggerVolume> volume;
         Ref<SceneObject> object;
         Ref<SceneObject> bodyObject;
+        int slot = -1;  // the volume's, while it takes part
     };
     struct Contact {
         Side a, b;  // a: the volume registered first
@@ -247,33 +263,31 @@ struct PhysicsWorld::Impl {
 
     enum class Placement { None, Cells, Large };
 
-    struct Entry {
-        TriggerVolume* volume = nullptr;  // nullptr: a free slot
-        Ref<TriggerVolume> ref;           // guards against a volume freed unannounced
-        uint64_t serial = 0;
-
-        // World shape and what it was computed from.
-        bool shapeValid = false;
-        uint64_t shapeVersion = 0;
-        Vector3 shapeCenter, shapeParameter;
-        WorldShape shape;
-
-        Placement placement = Placement::None;
-        int32_t cellMin[3] = {0, 0, 0}, cellMax[3] = {0, 0, 0};
-
+    // What a grid query reads of every volume it meets comes first, within one cache line:
+    // most of those volumes are turned away on these fields alone.
+    struct alignas(64) Entry {
         // Attached body, valid until a body joins or leaves on the volume's object or a
         // parent, or the object moves to another parent.
         PhysicsBody* body = nullptr;
-        bool bodyValid = false;
-
-        // Listed in `pending`: something the world shape or the body depends on may have
-        // changed since the last step.
-        bool pending = false;
-
+        uint64_t serial = 0;
         uint64_t queryStamp = 0;
         // The last step in which the shape or the body changed: pairs of two volumes that
         // did not change keep their contact (or its absence) without a test.
         uint64_t changedStep = 0;
+        Placement placement = Placement::None;  // None for a free slot too
+        WorldShape shape;                       // its bounds, then the rest
+
+        TriggerVolume* volume = nullptr;  // nullptr: a free slot
+        // World shape and what it was computed from.
+        bool shapeValid = false;
+        bool bodyValid = false;
+        // Listed in `pending`: something the world shape or the body depends on may have
+        // changed since the last step.
+        bool pending = false;
+        uint64_t shapeVersion = 0;
+        Vector3 shapeCenter, shapeParameter;
+
+        int32_t cellMin[3] = {0, 0, 0}, cellMax[3] = {0, 0, 0};
     };
 
     struct BodyEntry {
@@ -348,7 +362,6 @@ struct PhysicsWorld::Impl {
         Entry& e = entries[slot];
         e = Entry{};
         e.volume = v;
-        e.ref = v;
         e.serial = nextSerial++;
         v->worldIndex = slot;
         v->world_ = &owner;
@@ -445,7 +458,9 @@ struct PhysicsWorld::Impl {
     bool IsLive(int slot, uint64_t serial) const {
         if (slot < 0 || slot >= static_cast<int>(entries.size())) return false;
         const Entry& e = entries[slot];
-        return e.volume && e.serial == serial && e.ref;
+        // A volume leaves its slot however it goes (see ForgetVolume), so a slot that still
+        // names the serial holds the volume.
+        return e.volume && e.serial == serial;
     }
 
     // ---- grid ----
@@ -643,7 +658,7 @@ struct PhysicsWorld::Impl {
         if (otherSlot == slot) return;
         const Entry& e = entries[slot];
         Entry& o = entries[otherSlot];
-        if (!o.volume || o.placement == Placement::None || o.queryStamp == queryStamp) return;
+        if (o.placement == Placement::None || o.queryStamp == queryStamp) return;
         o.queryStamp = queryStamp;
         if (!e.body && !o.body) return;
         if (e.body && o.body == e.body) return;
@@ -667,10 +682,7 @@ struct PhysicsWorld::Impl {
         overlaps.clear();
         lastPairTests = 0;
         for (const auto& [key, contact] : contacts) {
-            const TriggerVolume* a = contact.a.volume.Get();
-            const TriggerVolume* b = contact.b.volume.Get();
-            if (!a || !b) continue;
-            const int slotA = a->worldIndex, slotB = b->worldIndex;
+            const int slotA = contact.a.slot, slotB = contact.b.slot;
             if (!IsLive(slotA, key.lo) || !IsLive(slotB, key.hi)) continue;
             if (entries[slotA].changedStep == stepCount || entries[slotB].changedStep == stepCount)
                 continue;
@@ -709,6 +721,7 @@ struct PhysicsWorld::Impl {
     Side MakeSide(int slot) const {
         const Entry& e = entries[slot];
         Side s;
+        s.slot = slot;
         s.volume = e.volume;
         s.object = &e.volume->Object();
         if (e.body && &e.body->Object() != &e.volume->Object()) s.bodyObject = &e.body->Object();
