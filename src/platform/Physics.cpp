@@ -537,7 +537,7 @@ struct PhysicsWorld::Impl {
             }
             SceneObject& o = b.Object();
             if (b.resting_ && b.pendingForce_ == Vector3{} && b.velocity == Vector3{} &&
-                o.TransformVersion() == be.restVersion && be.restVersion != 0 &&
+                !o.TransformChangedSince(be.restVersion) && be.restVersion != 0 &&
                 be.restGround == ground && be.restOffset == b.restOffset) {
                 continue;
             }
@@ -618,7 +618,7 @@ struct PhysicsWorld::Impl {
         for (const Entry& e : entries) {
             if (!e.volume) continue;
             const TriggerVolume& v = *e.volume;
-            assert(e.shapeVersion == v.Object().TransformVersion());
+            assert(!v.Object().TransformChangedSince(e.shapeVersion));
             assert(e.shapeCenter == v.center && e.shapeParameter == ShapeParameter(v) &&
                    "a volume's center, size or radius changed without ShapeChanged()");
         }

@@ -206,9 +206,14 @@ const Matrix4& SceneObject::WorldMatrix() const {
 }
 
 void SceneObject::MarkDirty() const {
+    // Dirty here means dirty all the way down, and with no version asked since the last bump
+    // the subtree has nothing new to tell: a moving object's children are walked once per
+    // frame rather than once per change.
+    if (dirty_ && rotationDirty_ && !versionSeen_) return;
     static uint64_t counter = 0;
     dirty_ = true;
     rotationDirty_ = true;
+    versionSeen_ = false;
     transformVersion_ = ++counter;
     if (volumeCount_ > 0) scene_->Physics().ObjectMoved(*this);
     for (SceneObject* c : children_)
