@@ -310,6 +310,30 @@ TEST(SceneTransformTest, CachedWorldValuesFollowChangesAbove) {
     }
 }
 
+// A kept transform version must tell of every later change above or at its object, even when
+// the changed object was already dirty from an earlier change nobody had looked at.
+TEST(SceneTransformTest, KeptVersionsSeeChangesAfterUnreadOnes) {
+    const char* names[] = {"root", "mid", "leaf"};
+    for (int mover = 0; mover < 3; ++mover) {
+        for (int reader = mover; reader < 3; ++reader) {
+            SCOPED_TRACE(std::string(names[mover]) + " moved, " + names[reader] + " read");
+            Services services;
+            Scene scene{services};
+            SceneObject* chain[3];
+            chain[0] = scene.CreateObject("root");
+            chain[1] = scene.CreateObject("mid", chain[0]);
+            chain[2] = scene.CreateObject("leaf", chain[1]);
+            (void)chain[2]->Position();
+            chain[mover]->SetLocalPosition({1, 0, 0});  // left dirty: nobody reads it
+            const uint64_t kept = chain[reader]->TransformVersion();
+            EXPECT_FALSE(chain[reader]->TransformChangedSince(kept));
+            chain[mover]->SetLocalPosition({2, 0, 0});
+            EXPECT_TRUE(chain[reader]->TransformChangedSince(kept));
+            EXPECT_NEAR(chain[2]->Position().x, 2, 1e-6f);
+        }
+    }
+}
+
 TEST_F(SceneTest, OnlyComponentsWithATickJoinTheFrame) {
     SceneObject* o = scene.CreateObject("o");
     o->AddComponent<Passive>();
