@@ -1,12 +1,12 @@
 #include "platform/Physics.h"
 
 #include <algorithm>
+#include <bit>
 #include <cassert>
 #include <cmath>
 #include <compare>
 #include <cstdint>
 #include <map>
-#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -176,6 +176,62 @@ uint64_t CellKey(int32_t x, int32_t y, int32_t z) {
            (static_cast<uint64_t>(y + kCellLimit) << 21) | static_cast<uint64_t>(z + kCellLimit);
 }
 
+// The grid's cells by key, in one open-addressed array: a query looks at a few cells per
+// changed volume every step, and a probe here is one multiply and usually one cache line.
+// A cell once used stays (emptied) rather than being taken out, as the places volumes go
+// to are few and come back.
+class CellTable {
+public:
+    // The volumes in a cell, or nullptr for a cell never used.
+    std::vector<int>* Find(uint64_t key) {
+        if (slots_.empty()) return nullptr;
+        for (size_t i = Home(key);; i = (i + 1) & mask_) {
+            Slot& s = slots_[i];
+            if (!s.used) return nullptr;
+            if (s.key == key) return &s.volumes;
+        }
+    }
+    std::vector<int>& Get(uint64_t key) {
+        if ((used_ + 1) * 2 > slots_.size()) Grow();
+        for (size_t i = Home(key);; i = (i + 1) & mask_) {
+            Slot& s = slots_[i];
+            if (s.used && s.key == key) return s.volumes;
+            if (!s.used) {
+                s.used = true;
+                s.key = key;
+                ++used_;
+                return s.volumes;
+            }
+        }
+    }
+
+private:
+    struct Slot {
+        uint64_t key = 0;
+        bool used = false;
+        std::vector<int> volumes;
+    };
+    size_t Home(uint64_t key) const {
+        return static_cast<size_t>((key * 0x9E3779B97F4A7C15ull) >> shift_) & mask_;
+    }
+    void Grow() {
+        std::vector<Slot> old;
+        old.swap(slots_);
+        const size_t size = old.empty() ? 256 : old.size() * 2;
+        slots_.resize(size);
+        mask_ = size - 1;
+        shift_ = 64 - std::countr_zero(size);
+        used_ = 0;
+        for (Slot& s : old) {
+            if (s.used) Get(s.key).swap(s.volumes);
+        }
+    }
+    std::vector<Slot> slots_;
+    size_t mask_ = 0;
+    int shift_ = 64;
+    size_t used_ = 0;
+};
+
 // The shape parameter a volume's cached world shape was computed from.
 Vector3 ShapeParameter(const TriggerVolume& v) {
     if (v.GetShape() == TriggerVolume::Shape::Box) return static_cast<const BoxTrigger&>(v).size;
@@ -321,7 +377,7 @@ struct PhysicsWorld::Impl {
     size_t liveVolumes = 0;
     uint64_t nextSerial = 1;
 
-    std::unordered_map<uint64_t, std::vector<int>> cells;
+    CellTable cells;
     std::vector<int> large;
 
     std::vector<BodyEntry> bodies;
@@ -473,15 +529,13 @@ struct PhysicsWorld::Impl {
             for (int32_t x = e.cellMin[0]; x <= e.cellMax[0]; ++x) {
                 for (int32_t y = e.cellMin[1]; y <= e.cellMax[1]; ++y) {
                     for (int32_t z = e.cellMin[2]; z <= e.cellMax[2]; ++z) {
-                        auto it = cells.find(CellKey(x, y, z));
-                        if (it == cells.end()) continue;
-                        auto& list = it->second;
-                        auto pos = std::find(list.begin(), list.end(), slot);
-                        if (pos != list.end()) {
-                            *pos = list.back();
-                            list.pop_back();
+                        std::vector<int>* list = cells.Find(CellKey(x, y, z));
+                        if (!list) continue;
+                        auto pos = std::find(list->begin(), list->end(), slot);
+                        if (pos != list->end()) {
+                            *pos = list->back();
+                            list->pop_back();
                         }
-                        if (list.empty()) cells.erase(it);
                     }
                 }
             }
@@ -518,7 +572,7 @@ struct PhysicsWorld::Impl {
         for (int32_t x = lo[0]; x <= hi[0]; ++x) {
             for (int32_t y = lo[1]; y <= hi[1]; ++y) {
                 for (int32_t z = lo[2]; z <= hi[2]; ++z)
-                    cells[CellKey(x, y, z)].push_back(slot);
+                    cells.Get(CellKey(x, y, z)).push_back(slot);
             }
         }
     }
@@ -702,9 +756,9 @@ struct PhysicsWorld::Impl {
             for (int32_t x = e.cellMin[0]; x <= e.cellMax[0]; ++x) {
                 for (int32_t y = e.cellMin[1]; y <= e.cellMax[1]; ++y) {
                     for (int32_t z = e.cellMin[2]; z <= e.cellMax[2]; ++z) {
-                        auto it = cells.find(CellKey(x, y, z));
-                        if (it == cells.end()) continue;
-                        for (int other : it->second)
+                        const std::vector<int>* list = cells.Find(CellKey(x, y, z));
+                        if (!list) continue;
+                        for (int other : *list)
                             Consider(slot, other);
                     }
                 }
