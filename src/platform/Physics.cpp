@@ -132,7 +132,20 @@ bool SphereBox(const WorldShape& sphere, const WorldShape& box) {
 // Separating axis test: the three face normals of each box and the nine cross products of
 // their edges. A cross product of parallel edges is (nearly) zero and then separates nothing,
 // which is right: the face normals already cover that case.
+// Whether `p` lies inside `box` with room to spare on every axis. A box whose centre does
+// overlaps the other box on every axis the separation test tries, by a margin far beyond
+// rounding, so the test's answer is known: most boxes tested are items and visitors well
+// inside an area.
+bool CentreWellInside(const WorldShape& box, const Vector3& p) {
+    const Vector3 d = p - box.center;
+    for (int i = 0; i < 3; ++i) {
+        if (!(std::fabs(d.Dot(box.axis[i])) <= box.half[i] * 0.999f - 1e-3f)) return false;
+    }
+    return true;
+}
+
 bool BoxBox(const WorldShape& a, const WorldShape& b) {
+    if (CentreWellInside(b, a.center) || CentreWellInside(a, b.center)) return true;
     const Vector3 t = b.center - a.center;
     auto separates = [&](const Vector3& dir) {
         const float slack = kTouchSlack * dir.Length();
