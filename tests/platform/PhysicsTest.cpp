@@ -499,6 +499,18 @@ TEST(PhysicsOverlapTest, RotatedAndScaledShapes) {
         bool boundsOverlap;
     };
     const Case cases[] = {
+        // A tilted slab 10 x 1 x 10 and a small box above or within it: over the slab's
+        // middle on two of its axes, so only the distance along its normal decides.
+        {"box centred within a tilted slab",
+         {S::Box, {0, 0, 0}, Quaternion::Euler(30, 0, 0), {10, 1, 10}},
+         {S::Box, Quaternion::Euler(30, 0, 0) * Vector3{2, 0.2f, -3}, none, {0.5f, 0.5f, 0.5f}},
+         true,
+         true},
+        {"box below a tilted slab, within its bounds",
+         {S::Box, {0, 0, 0}, Quaternion::Euler(30, 0, 0), {10, 1, 10}},
+         {S::Box, Quaternion::Euler(30, 0, 0) * Vector3{2, -1, -3}, none, {0.5f, 0.5f, 0.5f}},
+         false,
+         true},
         {"sphere beyond the corner of a yawed box",
          {S::Box, {0, 0, 0}, yaw45, {2, 2, 2}},
          {S::Sphere, {1.2f, 0, 1.2f}, none, {0.3f, 0, 0}},
