@@ -28,6 +28,8 @@
 
 #include "BenchGame.h"
 #include "construction/Building.h"
+#include "data/AFKTime.h"
+#include "data/AfkController.h"
 #include "data/CohortManager.h"
 #include "data/DataManager.h"
 #include "data/Data_Internet.h"
@@ -38,6 +40,7 @@
 #include "data/RecordIo.h"
 #include "level/GameManager.h"
 #include "logistics/Resource.h"
+#include "platform/Host.h"
 #include "platform/Json.h"
 #include "platform/KeyValueStore.h"
 #include "platform/Physics.h"
@@ -196,7 +199,16 @@ public:
         std::error_code ec;
         fs::copy(source, dir_, fs::copy_options::recursive | fs::copy_options::overwrite_existing,
                  ec);
-        if (ec) dir_.clear();
+        if (ec) {
+            dir_.clear();
+            return;
+        }
+        // The game credits the time since the save was made as time away, so a copy loaded an
+        // hour after the save was made would start from a base an hour further on. Leaving it
+        // just now makes every run time the same base.
+        SqliteStore store((fs::path(dir_) / "save.db").string());
+        store.SetString(AfkController::AT_KEY,
+                        DumpJson(AFKTime::FromLocal(SystemHost().Now()).ToJson()));
     }
     ~SaveCopy() {
         std::error_code ec;
@@ -326,9 +338,9 @@ BENCHMARK(BM_LateGameFrame)
     ->Iterations(20000)
     ->Unit(benchmark::kMicrosecond);
 
-// The real record of the late base, written as DataManager writes it: the progress record
-// built and dumped, then both records stored, each write its own transaction. Every write
-// changes a counter, so every one really changes the stored text.
+// The real record of the late base, written as DataManager writes it: both records written as
+// text into the buffers the progress store keeps, then stored in one transaction.
+// Every write changes a counter, so every one really changes the stored text.
 void BM_LateGameSave(benchmark::State& state) {
     SaveCopy save;
     if (save.Dir().empty()) {
@@ -360,18 +372,31 @@ void BM_LateGameSave(benchmark::State& state) {
     size_t bytes = 0;
     {
         SqliteStore store(pattern + "/store.db");
+        std::vector<KeyValueStore::Entry> entries;
         for (auto _ : state) {
             progress.resources[0] = (progress.resources[0] + 1) % 1000;
             const Clock::time_point start = Clock::now();
-            std::string text = DumpJson(progress.ToJson());
-            store.SetString(DataManager::progresss_string, text);
-            store.SetString(DataManager::INTERNET_KEY, DumpJson(internet.ToJson()));
+            DataManager::WriteRecords(store, progress, internet, entries);
             const double seconds = Since(start);
             state.SetIterationTime(seconds);
             saves.push_back(seconds);
-            bytes = text.size();
         }
+        if (!entries.empty()) bytes = entries[0].text.size();
     }
+    // How much of a save is the text, the part that is not the database's: the progress
+    // record written alone, as often, into the same kept buffer.
+    std::vector<double> texts;
+    texts.reserve(saves.size());
+    std::string text;
+    for (size_t i = 0; i < saves.size(); ++i) {
+        progress.resources[0] = (progress.resources[0] + 1) % 1000;
+        const Clock::time_point start = Clock::now();
+        progress.WriteJson(text);
+        texts.push_back(Since(start));
+        benchmark::DoNotOptimize(text.data());
+    }
+    std::sort(texts.begin(), texts.end());
+    if (!texts.empty()) state.counters["text_median_ms"] = texts[texts.size() / 2] * 1000;
     Percentiles(state, saves);
     state.counters["record_bytes"] = static_cast<double>(bytes);
     std::error_code ec;

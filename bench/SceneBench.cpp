@@ -136,11 +136,6 @@ struct BareCoroutines {
     std::vector<std::coroutine_handle<BareCoroutine::promise_type>> handles;
 };
 
-double BareResumeNs(const std::vector<int*>& counters) {
-    BareCoroutines bare(counters);
-    return NanosecondsEach([&] { bare.ResumeAll(); });
-}
-
 double BareVirtualCallNs(const std::vector<Component*>& components) {
     return NanosecondsEach([&] {
         for (Component* c : components)
@@ -196,7 +191,10 @@ void BM_TickPerComponent(benchmark::State& state) {
 }
 BENCHMARK(BM_TickPerComponent)->Unit(benchmark::kMicrosecond);
 
-// Every routine resumes every frame: the cost of one resume.
+// Every routine resumes every frame: the cost of one resume. Runs of frames and runs of rounds
+// of the bare coroutines take turns, so a change of clock speed or a busy neighbour on the
+// machine weighs on both alike; each run starts with an untimed one that brings its own data
+// back into the cache, so neither pays for the other having pushed it out.
 void BM_ResumePerRoutine(benchmark::State& state) {
     Services services;
     Scene scene(services);
@@ -206,16 +204,25 @@ void BM_ResumePerRoutine(benchmark::State& state) {
         w->StartRoutine(w->EveryFrame());
         counters.push_back(&w->bareResumes);
     }
-    scene.Frame(1.0f / 60);
-    const double start = CpuNanoseconds();
-    for (auto _ : state)
+    BareCoroutines bare(counters);
+    constexpr int kRun = 32;
+    double sceneNs = 0, bareNs = 0;
+    for (auto _ : state) {
         scene.Frame(1.0f / 60);
-    const double ns =
-        (CpuNanoseconds() - start) / (static_cast<double>(state.iterations()) * kCount);
-    const double bare = BareResumeNs(counters);
-    state.counters["ns_per_resume"] = ns;
-    state.counters["bare_resume_ns"] = bare;
-    state.counters["ratio"] = ns / bare;
+        double start = CpuNanoseconds();
+        for (int i = 0; i < kRun; ++i)
+            scene.Frame(1.0f / 60);
+        sceneNs += CpuNanoseconds() - start;
+        bare.ResumeAll();
+        start = CpuNanoseconds();
+        for (int i = 0; i < kRun; ++i)
+            bare.ResumeAll();
+        bareNs += CpuNanoseconds() - start;
+    }
+    const double resumes = static_cast<double>(state.iterations()) * kRun * kCount;
+    state.counters["ns_per_resume"] = sceneNs / resumes;
+    state.counters["bare_resume_ns"] = bareNs / resumes;
+    state.counters["ratio"] = sceneNs / bareNs;
 }
 BENCHMARK(BM_ResumePerRoutine)->Unit(benchmark::kMicrosecond);
 

@@ -139,7 +139,10 @@ void CostPanel::Tick() {
     const PlayerController* player = PlayerController::instance.Get();
     if (!root || !player) return;
     const float d = Vector3::Distance(Object().Position(), player->Object().Position());
-    root->SetLocalScale(Vector3::One() * (popUpFloat * DistanceScale(d, distDelta)));
+    const Vector3 scale = Vector3::One() * (popUpFloat * DistanceScale(d, distDelta));
+    // Out of the player's reach the size stays put; setting it again would mark the whole
+    // panel moved every frame.
+    if (root->LocalScale() != scale) root->SetLocalScale(scale);
 }
 
 }  // namespace outpost

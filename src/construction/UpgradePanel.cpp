@@ -117,7 +117,9 @@ void UpgradePanel::Tick() {
     const PlayerController* player = PlayerController::instance.Get();
     if (!root || !player) return;
     const float d = Vector3::Distance(Object().Position(), player->Object().Position());
-    root->SetLocalScale(Vector3::One() * (popUpFloat * CostPanel::DistanceScale(d, DIST_DELTA)));
+    const Vector3 scale = Vector3::One() * (popUpFloat * CostPanel::DistanceScale(d, DIST_DELTA));
+    // As for the cost panel: an unchanged size is not set again.
+    if (root->LocalScale() != scale) root->SetLocalScale(scale);
 }
 
 }  // namespace outpost

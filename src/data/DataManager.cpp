@@ -52,8 +52,21 @@ void DataManager::Init() {
 void DataManager::SaveData() {
     KeyValueStore* store = Svc().store;
     if (!store) return;
-    store->SetString(progresss_string, DumpJson(data.ToJson()));
-    store->SetString(INTERNET_KEY, DumpJson(internet.ToJson()));
+    WriteRecords(*store, data, internet, saved_);
+}
+
+void DataManager::WriteRecords(KeyValueStore& store, const Data_Progress& progress,
+                               const Data_Internet& connectivity,
+                               std::vector<KeyValueStore::Entry>& entries) {
+    // One transaction for both: half the locking and committing of two, and a save is never
+    // stored in part. The store binds the texts where they lie, so each is copied once, into
+    // the database.
+    entries.resize(2);
+    entries[0].key = progresss_string;
+    progress.WriteJson(entries[0].text);
+    entries[1].key = INTERNET_KEY;
+    connectivity.WriteJson(entries[1].text);
+    store.WriteAll(entries, /*clearFirst=*/false);
 }
 
 void DataManager::ResetLevel() {

@@ -47,6 +47,32 @@ Json Data_Progress::ToJson() const {
     return j;
 }
 
+void Data_Progress::WriteJson(std::string& out) const {
+    out.clear();
+    JsonWriter w(out);
+    w.BeginObject();
+    w.Key("music");
+    w.Bool(music);
+    w.Key("vibro");
+    w.Bool(vibro);
+    w.Key("level");
+    w.Int(level);
+    w.Key("backpack");
+    w.Int(backpack);
+    w.IntList("resources", resources);
+    w.IntList("buildings", buildings);
+    w.Key("buildingResources");
+    w.BeginArray();
+    for (const auto& r : buildingResources)
+        r.WriteJson(w);
+    w.EndArray();
+    w.IntList("buildingsData", buildingsData);
+    w.IntList("buildingsData2", buildingsData2);
+    w.FloatList("humanHP", humanHP);
+    w.BoolList("itemShowed", itemShowed);
+    w.EndObject();
+}
+
 Data_Progress Data_Progress::FromJson(const Json& j, float hpMax, RecordCheck& check) {
     Data_Progress d = Fresh(hpMax);
     ReadBool(j, "music", d.music, check);

@@ -7,6 +7,7 @@
 // The list lengths are part of the stored format and every reader relies on them: note 199
 // (not 200) entries for humanHP and itemShowed.
 
+#include <string>
 #include <vector>
 
 #include "data/ItemResources.h"
@@ -65,6 +66,10 @@ struct Data_Progress {
     static Data_Progress Fresh(float hpMax);
 
     Json ToJson() const;
+    // The text of ToJson(), as DumpJson writes it, byte for byte, into `out` (whatever it held
+    // before is replaced), without building the tree: the save that runs in the frame of a
+    // level-up pays for the text only, and nothing once `out` has grown to the record's size.
+    void WriteJson(std::string& out) const;
     // Reads a stored object over Fresh(hpMax); see RecordIo.h for what happens to bad members.
     static Data_Progress FromJson(const Json& j, float hpMax, RecordCheck& check);
 

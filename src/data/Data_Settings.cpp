@@ -82,6 +82,26 @@ struct Writer {
     void operator()(const char* name, const Color& v) { j[name] = ColorJson(v); }
 };
 
+struct TextWriter {
+    JsonWriter& w;
+    void operator()(const char* name, bool v) {
+        w.Key(name);
+        w.Bool(v);
+    }
+    void operator()(const char* name, int v) {
+        w.Key(name);
+        w.Int(v);
+    }
+    void operator()(const char* name, float v) {
+        w.Key(name);
+        w.Float(v);
+    }
+    void operator()(const char* name, const Color& v) {
+        w.Key(name);
+        WriteColor(w, v);
+    }
+};
+
 struct Reader {
     const Json& j;
     RecordCheck& check;
@@ -97,6 +117,14 @@ Json Data_Settings::ToJson() const {
     Json j = Json::object();
     Members(*this, Writer{j});
     return j;
+}
+
+void Data_Settings::WriteJson(std::string& out) const {
+    out.clear();
+    JsonWriter w(out);
+    w.BeginObject();
+    Members(*this, TextWriter{w});
+    w.EndObject();
 }
 
 Data_Settings Data_Settings::FromJson(const Json& j, RecordCheck& check) {

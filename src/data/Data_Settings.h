@@ -5,6 +5,8 @@
 // fields below, by these names and in this order. Many members are stored but read by nothing:
 // they are part of the stored format and keep their defaults.
 
+#include <string>
+
 #include "data/RecordIo.h"
 #include "platform/Json.h"
 #include "platform/Math.h"
@@ -84,6 +86,8 @@ struct Data_Settings {
     float food_appears_speed = 1;
 
     Json ToJson() const;
+    // The text of ToJson() into `out`, replacing what it held (see Data_Progress::WriteJson).
+    void WriteJson(std::string& out) const;
     // Reads a stored object over the defaults; see RecordIo.h for what happens to bad members.
     static Data_Settings FromJson(const Json& j, RecordCheck& check);
 

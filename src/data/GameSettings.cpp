@@ -1,5 +1,7 @@
 #include "data/GameSettings.h"
 
+#include <string>
+
 #include "data/CohortManager.h"
 #include "platform/Host.h"
 #include "platform/KeyValueStore.h"
@@ -62,7 +64,11 @@ void GameSettings::Initialize() {
 }
 
 void GameSettings::SaveData() {
-    if (KeyValueStore* store = Svc().store) store->SetString(SETTINGS_KEY, DumpJson(data.ToJson()));
+    KeyValueStore* store = Svc().store;
+    if (!store) return;
+    std::string text;
+    data.WriteJson(text);
+    store->SetString(SETTINGS_KEY, text);
 }
 
 }  // namespace outpost

@@ -8,6 +8,12 @@ Json ItemResources::ToJson() const {
     return j;
 }
 
+void ItemResources::WriteJson(JsonWriter& out) const {
+    out.BeginObject();
+    out.IntList("resources", resources);
+    out.EndObject();
+}
+
 ItemResources ItemResources::FromJson(const Json& j, const std::string& name, RecordCheck& check) {
     ItemResources r;
     if (!j.is_object()) {

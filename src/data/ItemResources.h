@@ -16,6 +16,8 @@ struct ItemResources {
     std::vector<int> resources = std::vector<int>(RESOURCE_SLOTS, 0);
 
     Json ToJson() const;
+    // The same object as ToJson, written as text (see Data_Progress::WriteJson).
+    void WriteJson(JsonWriter& out) const;
     // `name` labels the damage notes (the list entry this record sits in).
     static ItemResources FromJson(const Json& j, const std::string& name, RecordCheck& check);
 

@@ -98,6 +98,19 @@ Json ColorJson(const Color& c) {
     return j;
 }
 
+void WriteColor(JsonWriter& out, const Color& c) {
+    out.BeginObject();
+    out.Key("r");
+    out.Float(c.r);
+    out.Key("g");
+    out.Float(c.g);
+    out.Key("b");
+    out.Float(c.b);
+    out.Key("a");
+    out.Float(c.a);
+    out.EndObject();
+}
+
 bool IntValue(const Json& j, int& out) {
     if (j.is_number_integer() && !j.is_number_unsigned()) {
         const int64_t v = j.get<int64_t>();

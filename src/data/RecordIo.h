@@ -41,6 +41,8 @@ struct RecordCheck {
 // float serialiser writes them, and read back as the same float.
 Json FloatJson(float value);
 Json ColorJson(const Color& c);
+// ColorJson's object, written as text.
+void WriteColor(JsonWriter& out, const Color& c);
 
 // Member readers. Each reads `obj[name]` into `out` when it is present and well-formed, and
 // otherwise leaves `out` as it was and notes the member in `check`.

@@ -1,8 +1,10 @@
 #include "platform/Json.h"
 
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 
 namespace outpost {
 
@@ -168,6 +170,115 @@ std::string Printable(const std::string& text) {
 std::string DumpJson(const Json& value) {
     // Replace invalid UTF-8 instead of throwing: a stray byte in a text must not stop a save.
     return value.dump(-1, ' ', false, Json::error_handler_t::replace);
+}
+
+void JsonWriter::Key(const char* name) {
+    Separate();
+    out_ += '"';
+    out_ += name;
+    out_ += "\":";
+    // The value that follows is not separated from its name.
+    first_ = true;
+}
+
+void JsonWriter::Bool(bool value) {
+    Separate();
+    out_ += value ? "true" : "false";
+}
+
+namespace {
+
+// The longest 32-bit integer, "-2147483648", and the comma before it.
+constexpr size_t INT_ROOM = 12;
+
+// Writes `value` at `p`, which has room for it; returns the end.
+char* PutInt(char* p, int value) {
+    if (value >= 0 && value < 10) {
+        *p = static_cast<char>('0' + value);
+        return p + 1;
+    }
+    return std::to_chars(p, p + INT_ROOM, value).ptr;
+}
+
+}  // namespace
+
+char* JsonWriter::Room(size_t n) {
+    const size_t at = out_.size();
+    out_.resize(at + n);
+    return out_.data() + at;
+}
+
+void JsonWriter::Keep(const char* end) {
+    out_.resize(static_cast<size_t>(end - out_.data()));
+}
+
+void JsonWriter::Int(int64_t value) {
+    Separate();
+    char buffer[24];
+    const auto [end, ec] = std::to_chars(buffer, buffer + sizeof(buffer), value);
+    out_.append(buffer, end);
+}
+
+void JsonWriter::Float(float value) {
+    Separate();
+    // Compared by their bits: -0.0 equals 0.0 but is written differently.
+    if (!lastFloatText_.empty() &&
+        std::bit_cast<uint32_t>(value) == std::bit_cast<uint32_t>(lastFloat_)) {
+        out_ += lastFloatText_;
+        return;
+    }
+    const double wide = ShortestDouble(value);
+    if (!std::isfinite(wide)) {
+        // What the library writes for a number that is not finite.
+        lastFloatText_ = "null";
+    } else {
+        // The library's own conversion, so the text is the one its dump of the same double
+        // gives, digit for digit and in the same form.
+        char buffer[64];
+        char* end = nlohmann::detail::to_chars(buffer, buffer + sizeof(buffer), wide);
+        lastFloatText_.assign(buffer, end);
+    }
+    lastFloat_ = value;
+    out_ += lastFloatText_;
+}
+
+void JsonWriter::IntList(const char* name, const std::vector<int>& values) {
+    Key(name);
+    Separate();
+    // The bulk of a record: written in place rather than a character at a time.
+    char* p = Room(2 + values.size() * INT_ROOM);
+    *p++ = '[';
+    for (size_t i = 0; i < values.size(); ++i) {
+        if (i > 0) *p++ = ',';
+        p = PutInt(p, values[i]);
+    }
+    *p++ = ']';
+    Keep(p);
+}
+
+void JsonWriter::FloatList(const char* name, const std::vector<float>& values) {
+    Key(name);
+    BeginArray();
+    for (float v : values)
+        Float(v);
+    EndArray();
+}
+
+void JsonWriter::BoolList(const char* name, const std::vector<bool>& values) {
+    Key(name);
+    Separate();
+    // ",false" at most for each.
+    char* p = Room(2 + values.size() * 6);
+    *p++ = '[';
+    for (size_t i = 0; i < values.size(); ++i) {
+        if (i > 0) *p++ = ',';
+        const char* word = values[i] ? "true" : "false";
+        const size_t length = values[i] ? 4 : 5;
+        std::memcpy(p, word, length);
+        p += length;
+    }
+    *p++ = ']';
+    Keep(p);
 }
 
 Json ColorToJson(const Color& c) {

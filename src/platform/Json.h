@@ -3,9 +3,11 @@
 // JSON records. The stored records keep their members in declaration order, so everything
 // goes through nlohmann::ordered_json.
 
+#include <cstdint>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/Math.h"
 
@@ -31,6 +33,64 @@ std::optional<Json> ParseJson(const std::string& text, std::string* error = null
 std::string Printable(const std::string& text);
 // Compact text, as the records are stored.
 std::string DumpJson(const Json& value);
+
+// Writes compact JSON text straight into a string, for the records saved while playing: the
+// same bytes DumpJson gives for the tree the record's ToJson builds, without building the tree
+// (hundreds of small allocations and a map lookup per member) and without a string of its own,
+// so a caller that keeps its string pays for no allocation once it has grown.
+//
+// Appends to `out`, which it never clears. Separators are placed by the writer: each value,
+// member name or list and object opened follows the previous one with a comma unless it is the
+// first in its list or object. Nesting is not checked; the record's writer opens and closes
+// what it writes.
+class JsonWriter {
+public:
+    explicit JsonWriter(std::string& out) : out_(out) {}
+
+    void BeginObject() { Open('{'); }
+    void EndObject() { Close('}'); }
+    void BeginArray() { Open('['); }
+    void EndArray() { Close(']'); }
+    // A member name, written as given: the stored records' names are plain identifiers, which
+    // need no escapes.
+    void Key(const char* name);
+
+    void Bool(bool value);
+    void Int(int64_t value);
+    // A float as FloatJson stores it: its shortest decimal, read as a double, in the library's
+    // own form for doubles (100.0, 0.92, 1e-05); not finite as null.
+    void Float(float value);
+
+    // The members as ToJson writes them: a name, then the list of values.
+    void IntList(const char* name, const std::vector<int>& values);
+    void FloatList(const char* name, const std::vector<float>& values);
+    void BoolList(const char* name, const std::vector<bool>& values);
+
+private:
+    // `n` more characters at the end of the text to write into, and what of them to keep.
+    char* Room(size_t n);
+    void Keep(const char* end);
+    void Separate() {
+        if (!first_) out_ += ',';
+        first_ = false;
+    }
+    void Open(char c) {
+        Separate();
+        out_ += c;
+        first_ = true;
+    }
+    void Close(char c) {
+        out_ += c;
+        first_ = false;
+    }
+
+    std::string& out_;
+    bool first_ = true;
+    // Records hold long runs of one float (every worker slot at full health): the last one
+    // written, ready to be written again.
+    float lastFloat_ = 0.0f;
+    std::string lastFloatText_;
+};
 
 // Colours are stored as objects with the float members r, g, b, a.
 Json ColorToJson(const Color& c);

@@ -37,6 +37,9 @@ static_assert(kWalkableRadiusCells * kCellSize >= kAgentRadius &&
 constexpr int kBorderCells = kWalkableRadiusCells + 3;
 
 constexpr int kMaxAgents = 512;
+// The crowd starts this big and doubles when full: it walks every slot each step, used or
+// not, and a late planet has fewer than twenty agents.
+constexpr int kInitialAgents = 64;
 constexpr float kMaxAgentRadius = 1.0f;
 // How far an agent's object may lie off the surface and still be placed on it.
 constexpr float kPlaceRadius = 10.0f;
@@ -184,6 +187,11 @@ struct Navigation::Impl {
     struct ObstacleSlot {
         Ref<NavObstacle> ref;
         ObstacleShape built;  // what the surface was cut with
+        // What the corners were last worked out from: while the object's transform and the
+        // box stay the same, so do the corners.
+        bool seen = false;
+        uint64_t seenVersion = 0;
+        Vector3 seenCenter, seenSize;
     };
 
     rcContext ctx{false};
@@ -198,6 +206,7 @@ struct Navigation::Impl {
     std::unique_ptr<dtNavMesh, NavMeshDeleter> nav;
     std::unique_ptr<dtNavMeshQuery, QueryDeleter> query;
     std::unique_ptr<dtCrowd, CrowdDeleter> crowd;
+    int crowdCapacity = kInitialAgents;
     bool built = false;
     bool buildFailed = false;
     std::vector<unsigned char> dirtyTiles;
@@ -206,6 +215,26 @@ struct Navigation::Impl {
 
     std::vector<AgentSlot> agents;
     std::vector<ObstacleSlot> obstacles;
+    // Agent positions before the crowd's step, kept between phases for its storage.
+    struct Before {
+        float x, z;
+    };
+    std::vector<Before> before;
+    // Recent nearest-point answers, for the surface as it was (`surfaceVersion` counts every
+    // change of its tiles).
+    struct NearestAnswer {
+        uint64_t surface = 0;  // never a version in use
+        float x = 0, z = 0, radius = 0, groundY = 0;
+        dtPolyRef ref = 0;
+        float out[3] = {};
+        bool found = false;
+        uint64_t lastUse = 0;
+    };
+    uint64_t surfaceVersion = 1;
+    mutable std::array<NearestAnswer, 4> nearestAnswers{};
+    mutable uint64_t nearestUses = 0;
+    // The polygons of a path search, kept for the next one.
+    mutable std::vector<dtPolyRef> pathScratch;
     bool crowdFullReported = false;
     bool buildErrorReported = false;
 
@@ -214,6 +243,7 @@ struct Navigation::Impl {
     // ---- surface ----
 
     bool CreateMesh() {
+        ++surfaceVersion;
         crowd.reset();
         query.reset();
         nav.reset();
@@ -243,24 +273,30 @@ struct Navigation::Impl {
         params.maxPolys = maxPolysPerTile;
         nav.reset(dtAllocNavMesh());
         query.reset(dtAllocNavMeshQuery());
-        crowd.reset(dtAllocCrowd());
-        if (!nav || !query || !crowd || dtStatusFailed(nav->init(&params)) ||
-            dtStatusFailed(query->init(nav.get(), 4096)) ||
-            !crowd->init(kMaxAgents, kMaxAgentRadius, nav.get())) {
+        if (nav && query && !dtStatusFailed(nav->init(&params)) &&
+            !dtStatusFailed(query->init(nav.get(), 4096)))
+            crowd = MakeCrowd(crowdCapacity);
+        if (!crowd) {
             crowd.reset();
             query.reset();
             nav.reset();
             return false;
         }
+        dirtyTiles.assign(static_cast<size_t>(tilesX * tilesZ), 0);
+        return true;
+    }
+
+    std::unique_ptr<dtCrowd, CrowdDeleter> MakeCrowd(int capacity) const {
+        std::unique_ptr<dtCrowd, CrowdDeleter> c(dtAllocCrowd());
+        if (!c || !nav || !c->init(capacity, kMaxAgentRadius, nav.get())) return nullptr;
         // Medium quality avoidance: enough for a handful of workers crossing paths.
-        dtObstacleAvoidanceParams avoid = *crowd->getObstacleAvoidanceParams(0);
+        dtObstacleAvoidanceParams avoid = *c->getObstacleAvoidanceParams(0);
         avoid.velBias = 0.5f;
         avoid.adaptiveDivs = 5;
         avoid.adaptiveRings = 2;
         avoid.adaptiveDepth = 2;
-        crowd->setObstacleAvoidanceParams(0, &avoid);
-        dirtyTiles.assign(static_cast<size_t>(tilesX * tilesZ), 0);
-        return true;
+        c->setObstacleAvoidanceParams(0, &avoid);
+        return c;
     }
 
     bool MeshFitsGround() const { return nav && meshMin == groundMin && meshMax == groundMax; }
@@ -373,6 +409,7 @@ struct Navigation::Impl {
     }
 
     bool BuildTile(int tx, int tz) {
+        ++surfaceVersion;
         dtTileRef old = nav->getTileRefAt(tx, tz, 0);
         if (old) nav->removeTile(old, nullptr, nullptr);
         unsigned char* data = nullptr;
@@ -445,6 +482,14 @@ struct Navigation::Impl {
         for (ObstacleSlot& o : obstacles) {
             NavObstacle* p = o.ref.Get();
             if (!p) continue;
+            const uint64_t version = p->Object().TransformVersion();
+            if (o.seen && o.seenVersion == version && o.seenCenter == p->center &&
+                o.seenSize == p->size)
+                continue;
+            o.seen = true;
+            o.seenVersion = version;
+            o.seenCenter = p->center;
+            o.seenSize = p->size;
             ObstacleShape now = CornersOf(*p);
             if (now.SameAs(o.built)) continue;
             MarkTiles(o.built);
@@ -475,12 +520,41 @@ struct Navigation::Impl {
     bool NearestOnGround(float x, float z, float radius, dtPolyRef& ref, float out[3]) const {
         ref = 0;
         if (!query || !built) return false;
+        // Way-finding asks for the same end point many times over in a row; the answer only
+        // changes with the surface.
+        ++nearestUses;
+        NearestAnswer* oldest = &nearestAnswers[0];
+        for (NearestAnswer& a : nearestAnswers) {
+            if (a.surface == surfaceVersion && a.x == x && a.z == z && a.radius == radius &&
+                a.groundY == GroundY()) {
+                a.lastUse = nearestUses;
+                ref = a.ref;
+                dtVcopy(out, a.out);
+                return a.found;
+            }
+            if (a.lastUse < oldest->lastUse) oldest = &a;
+        }
+        // The answer asked for least recently makes room: the end point of a way-finding,
+        // asked for every other time, stays.
+        NearestAnswer& a = *oldest;
+        a = NearestAnswer{};
+        a.lastUse = nearestUses;
+        a.surface = surfaceVersion;
+        a.x = x;
+        a.z = z;
+        a.radius = radius;
+        a.groundY = GroundY();
         const float center[3] = {x, GroundY(), z};
         const float ext[3] = {radius, 1.0f, radius};
-        if (dtStatusFailed(query->findNearestPoly(center, ext, &filter, &ref, out)) || !ref)
+        if (dtStatusFailed(query->findNearestPoly(center, ext, &filter, &ref, out)) || !ref) {
+            ref = 0;
             return false;
+        }
         float dx = out[0] - x, dz = out[2] - z;
-        return dx * dx + dz * dz <= radius * radius;
+        a.found = dx * dx + dz * dz <= radius * radius;
+        a.ref = ref;
+        dtVcopy(a.out, out);
+        return a.found;
     }
 
     float StraightLength(const float* from, const float* to, const dtPolyRef* path,
@@ -504,7 +578,8 @@ struct Navigation::Impl {
         if (!NearestOnGround(from.x, from.z, kDestinationRadius, startRef, start) ||
             !NearestOnGround(to.x, to.z, kDestinationRadius, endRef, end))
             return -1.0f;
-        std::vector<dtPolyRef> path(kMaxPathPolys);
+        std::vector<dtPolyRef>& path = pathScratch;
+        path.resize(kMaxPathPolys);
         int npath = 0;
         dtStatus status = query->findPath(startRef, endRef, start, end, &filter, path.data(),
                                           &npath, kMaxPathPolys);
@@ -568,6 +643,40 @@ struct Navigation::Impl {
         s.applied = Mode::None;
         s.forceRequest = true;
         s.lastPos = p;
+        return true;
+    }
+
+    // Swaps in a crowd twice as big when the agents no longer fit. Every agent is put back
+    // where it stands, in the same order, moving as it moved; paths are asked for again, as
+    // after a rebuild of the surface.
+    bool GrowCrowd() {
+        if (!crowd || crowdCapacity >= kMaxAgents) return false;
+        const int capacity = std::min(kMaxAgents, crowdCapacity * 2);
+        std::unique_ptr<dtCrowd, CrowdDeleter> bigger = MakeCrowd(capacity);
+        if (!bigger) return false;
+        std::vector<AgentSlot*> joined;
+        for (AgentSlot& s : agents) {
+            if (s.crowdIdx >= 0) joined.push_back(&s);
+        }
+        std::sort(joined.begin(), joined.end(),
+                  [](const AgentSlot* a, const AgentSlot* b) { return a->crowdIdx < b->crowdIdx; });
+        for (AgentSlot* s : joined) {
+            const dtCrowdAgent* old = crowd->getAgent(s->crowdIdx);
+            const int idx = bigger->addAgent(old->npos, &s->params);
+            if (idx >= 0) {
+                dtCrowdAgent* ag = bigger->getEditableAgent(idx);
+                dtVcopy(ag->vel, old->vel);
+                dtVcopy(ag->dvel, old->dvel);
+                dtVcopy(ag->nvel, old->nvel);
+                ag->desiredSpeed = old->desiredSpeed;
+            }
+            SetIndex(*s, idx);
+            s->applied = Mode::None;
+            s->forceRequest = true;
+            if (idx < 0) s->paramsSet = false;
+        }
+        crowd = std::move(bigger);
+        crowdCapacity = capacity;
         return true;
     }
 
@@ -724,12 +833,12 @@ struct Navigation::Impl {
         }
         RefreshObstacles();
         RebuildDirtyTiles();
+        // Room for every agent before any request is made, so none is lost to a growth.
+        while (static_cast<int>(agents.size()) > crowdCapacity && GrowCrowd()) {
+        }
 
         // Requests, joins and teleports; the positions before the step, for the velocities.
-        struct Before {
-            float x, z;
-        };
-        std::vector<Before> before(agents.size(), Before{0, 0});
+        before.assign(agents.size(), Before{0, 0});
         for (size_t i = 0; i < agents.size(); ++i) {
             AgentSlot& s = agents[i];
             NavAgent* a = s.ref.Get();

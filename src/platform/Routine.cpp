@@ -95,6 +95,7 @@ std::coroutine_handle<> Routine::promise_type::FinalAwaiter::await_suspend(
     std::coroutine_handle<promise_type> h) noexcept {
     // A nested routine hands control straight back to the routine that awaited it.
     if (auto next = h.promise().continuation) return next;
+    if (RoutineScheduler* scheduler = RoutineScheduler::Current()) scheduler->RoutineReturned();
     return std::noop_coroutine();
 }
 
@@ -126,7 +127,7 @@ std::coroutine_handle<> Routine::await_suspend(std::coroutine_handle<> awaiting)
 
 RoutineScheduler::~RoutineScheduler() {
     for (uint32_t i = 0; i < slots_.size(); ++i) {
-        if (slots_[i].live && slots_[i].root) slots_[i].root.destroy();
+        if ((slots_[i].generation & 1) && owners_[i].root) owners_[i].root.destroy();
     }
 }
 
@@ -143,33 +144,30 @@ RoutineId RoutineScheduler::Start(Component* owner, Routine routine) {
     }
     Slot& s = slots_[index];
     SlotOwner& o = owners_[index];
-    s.root = routine.Release();
-    s.leaf = s.root;
+    ++s.generation;  // odd: live
+    s.state = kIdle;
+    o.root = routine.Release();
     o.owner = owner;
-    s.live = true;
-    s.running = false;
-    s.stopRequested = false;
-    s.wait = WaitKind::None;
     if (owner) {
         o.ownerIndex = static_cast<uint32_t>(owner->routineSlots_.size());
         owner->routineSlots_.push_back(index);
     }
     ++active_;
-    RoutineId id{index, s.generation};
-    Run(index);
+    const RoutineId id{index, s.generation};
+    Run(id, o.root);
     return id;
 }
 
 bool RoutineScheduler::IsRunning(RoutineId id) const {
-    return Valid(id.index, id.generation) && !slots_[id.index].stopRequested;
+    return Valid(id.index, id.generation) && !(slots_[id.index].state & kStopRequested);
 }
 
 void RoutineScheduler::Stop(RoutineId id) {
     if (!Valid(id.index, id.generation)) return;
     Slot& s = slots_[id.index];
-    if (s.running) {
+    if (id == running_ || (s.state & kInterrupted)) {
         // It is on the call stack right now; it ends at its next suspension.
-        s.stopRequested = true;
+        s.state |= kStopRequested;
         return;
     }
     Finish(id.index);
@@ -182,37 +180,36 @@ void RoutineScheduler::StopAll(Component* owner) {
         Stop({index, slots_[index].generation});
 }
 
-void RoutineScheduler::Run(uint32_t index) {
+void RoutineScheduler::Run(RoutineId id, std::coroutine_handle<> leaf) {
     RoutineScheduler* previous = current_;
-    uint32_t previousIndex = runningIndex_;
+    const RoutineId previousRunning = running_;
+    // The routine this one starts from stays on the call stack below it.
+    const bool interrupts = Valid(previousRunning.index, previousRunning.generation);
+    if (interrupts) slots_[previousRunning.index].state |= kInterrupted;
     current_ = this;
-    runningIndex_ = index;
-    std::coroutine_handle<> leaf;
-    {
-        Slot& s = slots_[index];
-        s.running = true;
-        s.wait = WaitKind::None;
-        leaf = s.leaf;
-    }
+    running_ = id;
     // Resuming may start or stop other routines and grow slots_: no references across it.
     leaf.resume();
     current_ = previous;
-    runningIndex_ = previousIndex;
-    Slot& s = slots_[index];
-    s.running = false;
-    if (s.root.done() || s.stopRequested) Finish(index);
+    running_ = previousRunning;
+    if (interrupts) slots_[previousRunning.index].state &= ~kInterrupted;
+    // Returned, or stopped while it ran.
+    if (slots_[id.index].state != kIdle) Finish(id.index);
+}
+
+void RoutineScheduler::RoutineReturned() noexcept {
+    if (Valid(running_.index, running_.generation)) slots_[running_.index].state |= kReturned;
 }
 
 void RoutineScheduler::Finish(uint32_t index) {
     Slot& s = slots_[index];
-    auto root = s.root;
-    s.root = nullptr;
-    s.leaf = nullptr;
     SlotOwner& o = owners_[index];
+    auto root = o.root;
+    o.root = nullptr;
+    o.test = nullptr;
     o.condition = nullptr;
-    s.live = false;
-    s.wait = WaitKind::None;
-    if (++s.generation == 0) s.generation = 1;
+    ++s.generation;  // even: free, and every wait it left behind is stale
+    s.state = kIdle;
     if (Component* owner = o.owner) {
         auto& list = owner->routineSlots_;
         uint32_t pos = o.ownerIndex;
@@ -240,17 +237,23 @@ void RoutineScheduler::WaitList::PushGrowing(FrameEntry e) noexcept {
     *end_++ = e;
 }
 
-void RoutineScheduler::SetLeaf(std::coroutine_handle<> leaf) {
-    if (runningIndex_ < slots_.size()) slots_[runningIndex_].leaf = leaf;
+void RoutineScheduler::SuspendTimed(std::coroutine_handle<> leaf, bool realTime, double seconds) {
+    assert(running_.index < slots_.size() && "a wait was awaited outside a started routine");
+    if (realTime) {
+        realTimed_.Push({realTime_ + seconds, seq_++, leaf, running_.index, running_.generation});
+    } else {
+        gameTimed_.Push({gameTime_ + seconds, seq_++, leaf, running_.index, running_.generation});
+    }
 }
 
-void RoutineScheduler::SuspendTimed(std::coroutine_handle<> leaf, WaitKind kind, double seconds) {
-    Slot& s = Park(leaf, kind);
-    if (kind == WaitKind::GameTime) {
-        gameTimed_.Push({gameTime_ + seconds, seq_++, runningIndex_, s.generation});
-    } else {
-        realTimed_.Push({realTime_ + seconds, seq_++, runningIndex_, s.generation});
-    }
+void RoutineScheduler::SuspendCondition(std::coroutine_handle<> leaf, bool whileHolds,
+                                        ConditionTest test, void* condition) noexcept {
+    assert(running_.index < slots_.size() && "a wait was awaited outside a started routine");
+    SlotOwner& o = owners_[running_.index];
+    o.whileHolds = whileHolds;
+    o.test = test;
+    o.condition = condition;
+    frameWaits_.Push({leaf, {running_.index, running_.generation ^ kConditionTag}});
 }
 
 void RoutineScheduler::TimerWheel::Push(const TimedEntry& e) {
@@ -297,72 +300,96 @@ void RoutineScheduler::TimerWheel::PopDue(double now, F&& run) {
     }
 }
 
-void RoutineScheduler::ResumeTimed(TimerWheel& wheel, WaitKind kind, double now) {
+void RoutineScheduler::ResumeTimed(TimerWheel& wheel, double now) {
     wheel.PopDue(now, [&](const TimedEntry& e) {
-        if (!Valid(e.index, e.generation) || slots_[e.index].wait != kind) return true;  // stale
+        if (slots_[e.index].generation != e.generation) return true;  // stale
         // Never in the frame the wait began, even for a zero wait.
-        if (slots_[e.index].waitFrame >= frame_) return false;
-        Run(e.index);
+        if (e.seq >= frameStartSeq_) return false;
+        Run({e.index, e.generation}, e.leaf);
         return true;
     });
 }
 
+void RoutineScheduler::BeginFrame(uint64_t frame) {
+    frame_ = frame;
+    frameStartSeq_ = seq_;
+    // The waits begun in the frame that just ended are due from now on.
+    if (dueWaits_.begin() == dueWaits_.end()) {
+        dueWaits_.Swap(frameWaits_);
+    } else {
+        for (const FrameEntry& e : frameWaits_)
+            dueWaits_.Push(e);
+    }
+    frameWaits_.Clear();
+}
+
+bool RoutineScheduler::ConditionMet(const FrameEntry& e, RoutineId outside) {
+    const uint32_t index = e.id.index;
+    const uint32_t generation = e.id.generation ^ kConditionTag;
+    // Not a condition wait of the routine living in the slot: a wait of one that has ended.
+    if (!(generation & 1) || slots_[index].generation != generation) return false;
+    running_ = outside;
+    const bool holds = owners_[index].test(owners_[index].condition);
+    if (slots_[index].generation != generation) return false;  // the condition stopped it
+    SlotOwner& o = owners_[index];                             // it may have started routines
+    if (holds == o.whileHolds) {
+        frameWaits_.Push(e);
+        return false;
+    }
+    o.test = nullptr;
+    o.condition = nullptr;
+    return true;
+}
+
 void RoutineScheduler::ResumeFrame(uint64_t frame, double gameTime, double realTime) {
     SetClocks(frame, gameTime, realTime);
-    ResumeTimed(gameTimed_, WaitKind::GameTime, gameTime);
-    ResumeTimed(realTimed_, WaitKind::RealTime, realTime);
+    ResumeTimed(gameTimed_, gameTime);
+    ResumeTimed(realTimed_, realTime);
 
-    frameWaitsNext_.Clear();
-    frameWaits_.Swap(frameWaitsNext_);
     // The frame waits are most of the resumes of a frame: this loop keeps their path short.
+    // Every entry of dueWaits_ began in an earlier frame, and waits begun while it runs go to
+    // frameWaits_, so an entry whose generation matches its slot's is simply resumed.
     // Routines started by these resumes nest their own Run, which saves and restores the
     // running routine; this loop only sets it.
+    // Waits begun in this frame before the loop queue behind those the loop's routines begin,
+    // as though the loop had passed them on its way: the order of the next frame's resumes.
+    heldWaits_.Swap(frameWaits_);
     RoutineScheduler* previous = current_;
-    const uint32_t previousIndex = runningIndex_;
+    const RoutineId previousRunning = running_;
     current_ = this;
-    for (const FrameEntry& e : frameWaitsNext_) {
-        Slot* s = &slots_[e.index];
-        // A slot's generation moves on when its routine ends, so a matching one is live.
-        if (s->generation != e.generation) continue;
-        if (s->waitFrame >= frame) {
-            frameWaits_.Push(e);
-            continue;
+    const FrameEntry* const end = dueWaits_.end();
+    for (const FrameEntry* e = dueWaits_.begin(); e != end; ++e) {
+        // Read through the pointer, not copied: a copy that the slower path below takes the
+        // address of goes through the stack, and reading its halves back stalls every resume.
+        const uint32_t index = e->id.index;
+        if (slots_[index].generation == e->id.generation) [[likely]] {
+            running_ = e->id;
+        } else {
+            if (!ConditionMet(*e, previousRunning)) continue;
+            running_ = {index, slots_[index].generation};
         }
-        if (s->wait != WaitKind::Frame) {
-            if (s->wait != WaitKind::While && s->wait != WaitKind::Until) continue;
-            runningIndex_ = previousIndex;
-            const bool holds = (*owners_[e.index].condition)();
-            if (!Valid(e.index, e.generation)) continue;  // the condition stopped it
-            s = &slots_[e.index];                         // it may have started routines
-            if (holds == (s->wait == WaitKind::While)) {
-                frameWaits_.Push(e);
-                continue;
-            }
-            owners_[e.index].condition = nullptr;
-        }
-        runningIndex_ = e.index;
-        s->running = true;
-        s->wait = WaitKind::None;
-        s->leaf.resume();
+        e->leaf.resume();
         // Resuming may start or stop other routines and grow slots_.
-        s = &slots_[e.index];
-        s->running = false;
-        if (s->root.done() || s->stopRequested) {
-            runningIndex_ = previousIndex;
-            Finish(e.index);
+        if (slots_[index].state != kIdle) [[unlikely]] {
+            running_ = previousRunning;
+            Finish(index);  // returned, or stopped while it ran
         }
     }
+    dueWaits_.Clear();
+    for (const FrameEntry& e : heldWaits_)
+        frameWaits_.Push(e);
+    heldWaits_.Clear();
     current_ = previous;
-    runningIndex_ = previousIndex;
+    running_ = previousRunning;
 }
 
 void RoutineScheduler::ResumeEndOfFrame(uint64_t frame) {
-    frame_ = frame;
+    if (frame != frame_) BeginFrame(frame);
     endOfFrameNext_.Clear();
     endOfFrame_.Swap(endOfFrameNext_);
     for (const FrameEntry& e : endOfFrameNext_) {
-        if (!Valid(e.index, e.generation) || slots_[e.index].wait != WaitKind::EndOfFrame) continue;
-        Run(e.index);
+        if (slots_[e.id.index].generation != e.id.generation) continue;  // stale
+        Run(e.id, e.leaf);
     }
 }
 

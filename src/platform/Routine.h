@@ -125,26 +125,6 @@ struct EndOfFrame {
     void await_resume() const noexcept {}
 };
 
-// Suspends while `condition()` holds, testing it once per frame from the next frame on.
-// The condition stays in the awaiter, which lives in the routine's frame while it waits; the
-// scheduler only points at it.
-struct While {
-    std::function<bool()> condition;
-    explicit While(std::function<bool()> c) : condition(std::move(c)) {}
-    bool await_ready() const noexcept { return false; }
-    void await_suspend(std::coroutine_handle<> h) noexcept;
-    void await_resume() const noexcept {}
-};
-
-// Suspends until `condition()` holds, testing it once per frame from the next frame on.
-struct Until {
-    std::function<bool()> condition;
-    explicit Until(std::function<bool()> c) : condition(std::move(c)) {}
-    bool await_ready() const noexcept { return false; }
-    void await_suspend(std::coroutine_handle<> h) noexcept;
-    void await_resume() const noexcept {}
-};
-
 }  // namespace Wait
 
 // Runs every started routine of one scene. Owned by the scene; components reach it through
@@ -170,63 +150,75 @@ public:
     void ResumeFrame(uint64_t frame, double gameTime, double realTime);
     void ResumeEndOfFrame(uint64_t frame);
     void SetClocks(uint64_t frame, double gameTime, double realTime) {
-        frame_ = frame, gameTime_ = gameTime, realTime_ = realTime;
+        if (frame != frame_) BeginFrame(frame);
+        gameTime_ = gameTime, realTime_ = realTime;
     }
 
     // The scheduler of the routine that is running right now (used by the awaiters).
     static RoutineScheduler* Current() { return current_; }
 
-    enum class WaitKind : uint8_t { None, GameTime, RealTime, Frame, EndOfFrame, While, Until };
-    // Called by the awaiters of the running routine. `condition` (While and Until only) must
-    // outlive the wait: it lives in the awaiter, in the waiting routine's frame.
-    void SuspendTimed(std::coroutine_handle<> leaf, WaitKind kind, double seconds);
+    // Called by the awaiters of the running routine.
+    void SuspendTimed(std::coroutine_handle<> leaf, bool realTime, double seconds);
     void SuspendFrame(std::coroutine_handle<> leaf) noexcept {
-        Slot& s = Park(leaf, WaitKind::Frame);
-        frameWaits_.Push({runningIndex_, s.generation});
+        assert(running_.index < slots_.size() && "a wait was awaited outside a started routine");
+        frameWaits_.Push({leaf, running_});
     }
     void SuspendEndOfFrame(std::coroutine_handle<> leaf) noexcept {
-        Slot& s = Park(leaf, WaitKind::EndOfFrame);
-        endOfFrame_.Push({runningIndex_, s.generation});
+        assert(running_.index < slots_.size() && "a wait was awaited outside a started routine");
+        endOfFrame_.Push({leaf, running_});
     }
-    void SuspendCondition(std::coroutine_handle<> leaf, WaitKind kind,
-                          const std::function<bool()>* condition) noexcept {
-        Slot& s = Park(leaf, kind);
-        owners_[runningIndex_].condition = condition;
-        frameWaits_.Push({runningIndex_, s.generation});
-    }
-    void SetLeaf(std::coroutine_handle<> leaf);
+    // `test(condition)` is tested once per frame; the routine resumes once it returns
+    // `!whileHolds`. The condition must outlive the wait: it lives in the awaiter, in the
+    // waiting routine's frame.
+    using ConditionTest = bool (*)(void* condition);
+    void SuspendCondition(std::coroutine_handle<> leaf, bool whileHolds, ConditionTest test,
+                          void* condition) noexcept;
+    // Called when a started routine returns (not a nested one: that hands back to its caller).
+    void RoutineReturned() noexcept;
 
 private:
-    // What a resume reads, 32 bytes; the rest of a routine's state is in SlotOwner, beside.
+    // The state of a routine that is not the innermost running one (`running_` says which
+    // that is, so resuming one from the frame loop writes nothing to its slot).
+    static constexpr uint8_t kIdle = 0;
+    static constexpr uint8_t kInterrupted = 1;    // on the call stack below a routine it started
+    static constexpr uint8_t kStopRequested = 2;  // stopped while running: ends at suspension
+    static constexpr uint8_t kReturned = 4;       // ran to its end
+    // What a frame's resume reads of a routine, 8 bytes. The generation moves on
+    // when a routine starts in the slot and when it ends, so it is odd exactly while one
+    // lives there, and a wait queued by an earlier routine of the slot never matches it.
+    // The rest of a routine's state is in SlotOwner, beside.
     struct Slot {
-        std::coroutine_handle<Routine::promise_type> root;
-        std::coroutine_handle<> leaf;
-        uint64_t waitFrame = 0;
-        uint32_t generation = 1;
-        bool live = false;
-        bool running = false;
-        bool stopRequested = false;
-        WaitKind wait = WaitKind::None;
+        uint32_t generation = 0;
+        uint8_t state = kIdle;
     };
     struct SlotOwner {
+        std::coroutine_handle<Routine::promise_type> root;
         Component* owner = nullptr;
         uint32_t ownerIndex = 0;  // position in the owner's routine list
-        const std::function<bool()>* condition = nullptr;
+        bool whileHolds = false;  // a condition wait: While (true) or Until (false)
+        ConditionTest test = nullptr;
+        void* condition = nullptr;
     };
     struct TimedEntry {
         double due;
-        uint64_t seq;
+        uint64_t seq;  // order of beginning: also tells the waits begun in this frame
+        std::coroutine_handle<> leaf;
         uint32_t index, generation;
         bool operator>(const TimedEntry& o) const {
             return due != o.due ? due > o.due : seq > o.seq;
         }
     };
+    // A frame wait: where the routine resumes, and which routine. A condition wait carries
+    // the even generation just below its routine's, so the frame loop's one compare sends it
+    // down the slower path that tests the condition.
     struct FrameEntry {
-        uint32_t index, generation;
+        std::coroutine_handle<> leaf;
+        RoutineId id;
     };
+    static constexpr uint32_t kConditionTag = 1;
     // The waits of one frame. A suspension is inlined into every routine, and the growing
     // path of a std::vector inlined with it made each one save and restore six registers;
-    // here growing is a tail call out of line, and appending is a compare and two stores.
+    // here growing is a tail call out of line, and appending is a compare and three stores.
     class WaitList {
     public:
         WaitList() = default;
@@ -278,32 +270,31 @@ private:
         int64_t cursor_ = 0;
     };
 
-    Slot& Park(std::coroutine_handle<> leaf, WaitKind kind) noexcept {
-        assert(runningIndex_ < slots_.size() && "a wait was awaited outside a started routine");
-        Slot& s = slots_[runningIndex_];
-        s.leaf = leaf;
-        s.wait = kind;
-        s.waitFrame = frame_;
-        return s;
-    }
-    void Run(uint32_t index);
+    void Run(RoutineId id, std::coroutine_handle<> leaf);
     void Finish(uint32_t index);
     bool Valid(uint32_t index, uint32_t generation) const {
-        return index < slots_.size() && slots_[index].live &&
-               slots_[index].generation == generation;
+        return (generation & 1) && index < slots_.size() && slots_[index].generation == generation;
     }
-    void ResumeTimed(TimerWheel& wheel, WaitKind kind, double now);
+    void ResumeTimed(TimerWheel& wheel, double now);
+    // The frame loop's path for a condition wait; true when the routine is to resume now.
+    bool ConditionMet(const FrameEntry& e, RoutineId outside);
+    void BeginFrame(uint64_t frame);
 
     std::vector<Slot> slots_;
     std::vector<SlotOwner> owners_;  // by slot index, as slots_
     std::vector<uint32_t> free_;
     TimerWheel gameTimed_, realTimed_;
-    WaitList frameWaits_, frameWaitsNext_, endOfFrame_, endOfFrameNext_;
+    // Frame waits begun in an earlier frame (the ones this frame resumes) and those begun in
+    // this one, which wait for the next: which list a wait is in says whether it is due.
+    // heldWaits_ holds the latter aside while the frame loop runs.
+    WaitList dueWaits_, frameWaits_, heldWaits_;
+    WaitList endOfFrame_, endOfFrameNext_;
     uint64_t seq_ = 0;
+    uint64_t frameStartSeq_ = 0;  // seq_ when this frame began
     uint64_t frame_ = 0;
     double gameTime_ = 0, realTime_ = 0;
     size_t active_ = 0;
-    uint32_t runningIndex_ = UINT32_MAX;
+    RoutineId running_{UINT32_MAX, 0};
 
     static inline RoutineScheduler* current_ = nullptr;
 };
@@ -311,10 +302,10 @@ private:
 namespace Wait {
 
 inline void Seconds::await_suspend(std::coroutine_handle<> h) noexcept {
-    RoutineScheduler::Current()->SuspendTimed(h, RoutineScheduler::WaitKind::GameTime, seconds);
+    RoutineScheduler::Current()->SuspendTimed(h, false, seconds);
 }
 inline void RealSeconds::await_suspend(std::coroutine_handle<> h) noexcept {
-    RoutineScheduler::Current()->SuspendTimed(h, RoutineScheduler::WaitKind::RealTime, seconds);
+    RoutineScheduler::Current()->SuspendTimed(h, true, seconds);
 }
 inline void NextFrame::await_suspend(std::coroutine_handle<> h) noexcept {
     RoutineScheduler::Current()->SuspendFrame(h);
@@ -322,12 +313,38 @@ inline void NextFrame::await_suspend(std::coroutine_handle<> h) noexcept {
 inline void EndOfFrame::await_suspend(std::coroutine_handle<> h) noexcept {
     RoutineScheduler::Current()->SuspendEndOfFrame(h);
 }
-inline void While::await_suspend(std::coroutine_handle<> h) noexcept {
-    RoutineScheduler::Current()->SuspendCondition(h, RoutineScheduler::WaitKind::While, &condition);
-}
-inline void Until::await_suspend(std::coroutine_handle<> h) noexcept {
-    RoutineScheduler::Current()->SuspendCondition(h, RoutineScheduler::WaitKind::Until, &condition);
-}
+
+// Suspends while `condition()` holds, testing it once per frame from the next frame on.
+// The condition stays in the awaiter, which lives in the routine's frame while it waits; the
+// scheduler only points at it. Any callable will do, kept as it is: no wrapper, no allocation.
+template <typename F>
+struct While {
+    F condition;
+    explicit While(F c) : condition(std::move(c)) {}
+    bool await_ready() const noexcept { return false; }
+    void await_suspend(std::coroutine_handle<> h) noexcept {
+        RoutineScheduler::Current()->SuspendCondition(h, true, &Test, &condition);
+    }
+    void await_resume() const noexcept {}
+    static bool Test(void* c) { return static_cast<bool>((*static_cast<F*>(c))()); }
+};
+template <typename F>
+While(F) -> While<F>;
+
+// Suspends until `condition()` holds, testing it once per frame from the next frame on.
+template <typename F>
+struct Until {
+    F condition;
+    explicit Until(F c) : condition(std::move(c)) {}
+    bool await_ready() const noexcept { return false; }
+    void await_suspend(std::coroutine_handle<> h) noexcept {
+        RoutineScheduler::Current()->SuspendCondition(h, false, &Test, &condition);
+    }
+    void await_resume() const noexcept {}
+    static bool Test(void* c) { return static_cast<bool>((*static_cast<F*>(c))()); }
+};
+template <typename F>
+Until(F) -> Until<F>;
 
 }  // namespace Wait
 

@@ -88,6 +88,23 @@ Quaternion Spline::RotationAt(float fraction) const {
     if (length <= 0) return Object().Rotation();
     float u = 0;
     size_t i = Locate(Clamp01(fraction) * length, u);
+    return RotationOfSpan(i);
+}
+
+void Spline::PoseAt(float fraction, Vector3& point, Quaternion& rotation) const {
+    const float length = samples_.size() < 2 ? 0 : Length();
+    if (length <= 0) {
+        point = PointAt(fraction);
+        rotation = RotationAt(fraction);
+        return;
+    }
+    float u = 0;
+    const size_t i = Locate(Clamp01(fraction) * length, u);
+    point = Object().TransformPoint(samples_[i - 1] + (samples_[i] - samples_[i - 1]) * u);
+    rotation = RotationOfSpan(i);
+}
+
+Quaternion Spline::RotationOfSpan(size_t i) const {
     // The span holding the point gives the tangent; zero-length spans (repeated control
     // points) are skipped towards the end, then towards the start.
     size_t j = i;

@@ -37,12 +37,16 @@ public:
     // World-space facing along the path at a fraction of the length (clamped): forward is
     // the tangent, up as close to world up as the tangent allows.
     Quaternion RotationAt(float fraction) const;
+    // PointAt and RotationAt together, for the price of one look-up.
+    void PoseAt(float fraction, Vector3& point, Quaternion& rotation) const;
 
 private:
     Vector3 Evaluate(size_t segment, float t) const;
     void UpdateDistances() const;
     // Index i of the sample span [i - 1, i] holding distance d, and the share of d in it.
     size_t Locate(float distance, float& u) const;
+    // Facing along the sample span ending at index i (from Locate).
+    Quaternion RotationOfSpan(size_t i) const;
 
     std::vector<Vector3> points_;
     std::vector<Vector3> samples_;  // local space

@@ -11,9 +11,11 @@ void Spark::Tick() {
         const float pace = emitter && emitter->speed > 0.5f ? 1.0f : 0.5f;
         animFloat += GetScene().GetTime().deltaTime * RUN_SPEED * pace;
         if (const Spline* spline = path.Get()) {
-            const float fraction = animFloat / dist;
-            Object().SetPosition(spline->PointAt(fraction));
-            Object().SetRotation(spline->RotationAt(fraction));
+            Vector3 point;
+            Quaternion rotation;
+            spline->PoseAt(animFloat / dist, point, rotation);
+            Object().SetPosition(point);
+            Object().SetRotation(rotation);
         }
         return;
     }

@@ -197,7 +197,8 @@ void Autopilot::Step() {
         // The opening walk, a camera visit, the launch: nothing to steer; the finger rests.
         if (Data_Progress* p = Progress()) {
             int total = 0;
-            for (int k = 0; k < ResourceTypeCount(); ++k)
+            const int kinds = ResourceTypeCount();
+            for (int k = 0; k < kinds; ++k)
                 total += ListEntry(p->resources, k);
             lastCarried_ = total;
         }
@@ -241,7 +242,8 @@ bool Autopilot::Playable() const {
 void Autopilot::Count() {
     const Data_Progress* p = Progress();
     int total = 0;
-    for (int k = 0; k < ResourceTypeCount(); ++k)
+    const int kinds = ResourceTypeCount();
+    for (int k = 0; k < kinds; ++k)
         total += ListEntry(p->resources, k);
     // Items leave the backpack only through hand-overs, and enter it only by pick-ups.
     if (total < lastCarried_) delivered_ += lastCarried_ - total;
@@ -255,7 +257,8 @@ void Autopilot::CountDepot() {
     const int videos = ListEntry(p->buildingsData2, DEPOT);
     int pile = 0;
     if (DEPOT < static_cast<int>(p->buildingResources.size())) {
-        for (int k = 0; k < ResourceTypeCount(); ++k)
+        const int kinds = ResourceTypeCount();
+        for (int k = 0; k < kinds; ++k)
             pile += std::max(ListEntry(p->buildingResources[DEPOT].resources, k), 0);
     }
     if (p->level != depotPlanet_) {
@@ -291,25 +294,26 @@ void Autopilot::TrackProgress() {
     if (!p || !gm) return;
     // Levels weigh more than any delivered count, planets more than any level: a level-up
     // that empties a site's delivered list still counts as a step forward.
+    const int kinds = ResourceTypeCount();
     long long score = static_cast<long long>(p->level) * 1000000000LL;
     for (int b : p->buildings)
         score += static_cast<long long>(b) * 100000LL;
     for (Building* site : Sites()) {
         const std::vector<int>* delivered = DeliveredTo(static_cast<int>(site->buildingType));
         if (!delivered) continue;
-        for (int k = 0; k < ResourceTypeCount(); ++k)
+        for (int k = 0; k < kinds; ++k)
             score +=
                 std::min(ListEntry(*delivered, k), std::max(ListEntry(site->NEED_RESOURCES, k), 0));
     }
     if (RocketStorage* rocket = OpenRocket()) {
         if (const std::vector<int>* delivered = DeliveredTo(ROCKET_STORAGE)) {
-            for (int k = 0; k < ResourceTypeCount(); ++k)
+            for (int k = 0; k < kinds; ++k)
                 score += std::min(ListEntry(*delivered, k),
                                   std::max(ListEntry(rocket->NEED_RESOURCES, k), 0));
         }
     }
     if (const std::vector<int>* delivered = DeliveredTo(LAB)) {
-        for (int k = 0; k < ResourceTypeCount(); ++k)
+        for (int k = 0; k < kinds; ++k)
             score += ListEntry(*delivered, k);
     }
     if (score > lastProgressScore_) {
@@ -335,10 +339,11 @@ Autopilot::Carry Autopilot::LookAtBackpack() const {
 
 // ---- what the base asks for ----
 
-std::vector<Building*> Autopilot::Sites() const {
-    std::vector<Building*> sites;
+void Autopilot::FindSites() {
+    std::vector<Building*>& sites = sites_;
+    sites.clear();
     GameManager* gm = GameManager::instance.Get();
-    if (!gm) return sites;
+    if (!gm) return;
     auto add = [&](Building* b) {
         if (b && !b->IsDestroyed() && std::find(sites.begin(), sites.end(), b) == sites.end())
             sites.push_back(b);
@@ -348,7 +353,6 @@ std::vector<Building*> Autopilot::Sites() const {
     }
     for (const Ref<Building>& b : gm->UPGRADABLE_OBJECTS)
         add(Live(b));
-    return sites;
 }
 
 bool Autopilot::SiteOpen(const Building& site) const {
@@ -364,6 +368,14 @@ bool Autopilot::SiteOpen(const Building& site) const {
 }
 
 Building* Autopilot::FoodFirst() const {
+    if (!foodFirstKnown_) {
+        foodFirst_ = FindFoodFirst();
+        foodFirstKnown_ = true;
+    }
+    return foodFirst_;
+}
+
+Building* Autopilot::FindFoodFirst() const {
     GameManager* gm = GameManager::instance.Get();
     const Data_Progress* p = Progress();
     if (!gm || !p || ListEntry(p->buildings, static_cast<int>(BuildingType::greenhouse)) > 0)
@@ -530,8 +542,10 @@ void Autopilot::PickableItems(std::vector<Resource*>& out) const {
     out.clear();
     GameManager* gm = GameManager::instance.Get();
     if (!gm) return;
-    // Hundreds of items late in the game: a set keeps the de-duplication linear.
-    std::unordered_set<const Resource*> seen;
+    // Hundreds of items late in the game: a set keeps the de-duplication linear. It is kept
+    // between looks, so its buckets are not made anew every time.
+    std::unordered_set<const Resource*>& seen = pickSeen_;
+    seen.clear();
     seen.reserve(looseItems_.size() + 64);
     auto add = [&](Resource* r) {
         if (r && Pickable(*r) && seen.insert(r).second) out.push_back(r);
@@ -556,6 +570,10 @@ void Autopilot::PickableItems(std::vector<Resource*>& out) const {
 // ---- choosing ----
 
 void Autopilot::Plan() {
+    // Nothing in the scene changes while the avatar thinks: one list of sites serves the
+    // whole look.
+    FindSites();
+    foodFirstKnown_ = false;
     TrackProgress();
     if (frame_ - lastFullScan_ >= FULL_SCAN_FRAMES || lastFullScan_ == 0) {
         lastFullScan_ = frame_;
@@ -576,6 +594,8 @@ void Autopilot::Plan() {
 
     const Carry carry = LookAtBackpack();
     ironSpare_ = IronSpare(carry);
+    // The greenhouse's need counts the spare iron.
+    foodFirstKnown_ = false;
     // On a switch: step off it again, which is what toggles the machine.
     if (standing_ && task_.kind == TaskKind::Switch) {
         if (Button_F* button = Live(task_.button)) {

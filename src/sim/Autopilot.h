@@ -24,6 +24,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "platform/Handle.h"
@@ -187,8 +188,10 @@ private:
     std::vector<int> Demand(const Carry& carry) const;
     std::vector<int> SiteNeed(const Building& site) const;
     bool SiteOpen(const Building& site) const;
-    // The open greenhouse site while workers work and no greenhouse stands, else null.
+    // The open greenhouse site while workers work and no greenhouse stands, else null; looked
+    // for once per look at the base.
     Building* FoodFirst() const;
+    Building* FindFoodFirst() const;
     std::vector<int> RocketNeed(const RocketStorage& rocket) const;
     std::vector<int> FactoryRoom(const Factory& factory) const;
     bool OutputWanted(const Factory& factory, const std::vector<int>& demand,
@@ -208,8 +211,9 @@ private:
     int IronSpare(const Carry& carry) const;
     // `heading`, or a way along the edge of a switch it would otherwise step on.
     Vector3 AroundSwitches(Vector3 at, Vector3 heading) const;
-    // Every construction site of the level, open or not.
-    std::vector<Building*> Sites() const;
+    // Every construction site of the level, open or not, as found at the start of this look.
+    const std::vector<Building*>& Sites() const { return sites_; }
+    void FindSites();
     void PickableItems(std::vector<Resource*>& out) const;
 
     // Goals.
@@ -247,6 +251,10 @@ private:
     std::vector<SwitchWrong> switchWrong_;
     int ironSpare_ = 0;
     long long lastFullScan_ = 0;
+    std::vector<Building*> sites_;
+    mutable std::unordered_set<const Resource*> pickSeen_;
+    mutable Building* foodFirst_ = nullptr;
+    mutable bool foodFirstKnown_ = false;
 
     // Touch state as this player left it.
     bool pressed_ = false;

@@ -94,7 +94,18 @@ void HP_Bar::Start() {
 void HP_Bar::Tick() {
     if (GameEnded()) return;
     if (followObject) {
-        if (SceneObject* target = objectToFollow.Get()) Object().SetPosition(target->Position());
+        if (SceneObject* target = objectToFollow.Get()) {
+            // A bar that nothing moved since it was put over a target that stands still is
+            // where it would be put again.
+            const Vector3 at = target->Position();
+            if (!followed_ || at != followedAt_ ||
+                Object().TransformVersion() != followedVersion_) {
+                Object().SetPosition(at);
+                followed_ = true;
+                followedAt_ = at;
+                followedVersion_ = Object().TransformVersion();
+            }
+        }
     }
     Human* worker = human.Get();
     float* slot = Slot();

@@ -15,6 +15,8 @@
 // renderer or a screen image of the UI model (or both); a filled image shows the value as its
 // fill amount, where the sprite fill slides sideways.
 
+#include <cstdint>
+
 #include "platform/Handle.h"
 #include "platform/Math.h"
 #include "platform/Routine.h"
@@ -99,6 +101,10 @@ private:
     bool warningStartAnimCoroutineBool = false;
     // The starving reaction has been made since the last tomato.
     bool warningShowed = false;
+    // Where the bar was last put to follow its target, and its transform version then.
+    bool followed_ = false;
+    Vector3 followedAt_;
+    uint64_t followedVersion_ = 0;
     // UI-model twins of the three pictures, when the template uses them.
     Ref<UiImage> fillImage;
     Ref<UiImage> frameImage;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <string>
 
 #include "platform/Json.h"
@@ -163,6 +164,65 @@ TEST(ParseJson, NestingIsLimitedWhileParsing) {
             EXPECT_NE(error.find(c.problem), std::string::npos) << error;
         }
     }
+}
+
+TEST(JsonWriter, FloatsTakeTheFormTheLibraryDumpsThem) {
+    const struct {
+        float value;
+        const char* text;
+    } cases[] = {
+        {0.92f, "0.92"},
+        {100.0f, "100.0"},
+        {-12.5f, "-12.5"},
+        {0.0f, "0.0"},
+        {-0.0f, "-0.0"},
+        {1 / 3.0f, "0.33333334"},
+        {0.00025f, "0.00025"},
+        {1e-5f, "1e-05"},
+        {1e15f, "1e+15"},
+        {123456789.0f, "123456792.0"},
+        {3.4028235e38f, "3.4028235e+38"},
+        {1.17549435e-38f, "1.1754944e-38"},
+        {1e-45f, "1e-45"},
+        {std::numeric_limits<float>::quiet_NaN(), "null"},
+        {-std::numeric_limits<float>::infinity(), "null"},
+    };
+    for (const auto& c : cases) {
+        std::string out;
+        JsonWriter w(out);
+        w.Float(c.value);
+        EXPECT_EQ(out, c.text) << c.value;
+    }
+}
+
+TEST(JsonWriter, PlacesSeparatorsAndRepeatsNoStaleNumber) {
+    // A run of one value, then values that compare equal to it or to themselves differently.
+    std::string out = "kept:";
+    JsonWriter w(out);
+    w.BeginObject();
+    w.Key("a");
+    w.BeginArray();
+    for (float v : {80.0f, 80.0f, 0.0f, -0.0f, -0.0f, 0.5f, 80.0f})
+        w.Float(v);
+    w.EndArray();
+    w.Key("b");
+    w.BeginArray();
+    w.EndArray();
+    w.Key("c");
+    w.BeginArray();
+    w.BeginObject();
+    w.IntList("d", {0, -1, 9, 10, 2147483647, -2147483647 - 1});
+    w.EndObject();
+    w.BeginObject();
+    w.EndObject();
+    w.EndArray();
+    w.BoolList("e", {true, false});
+    w.FloatList("f", {});
+    w.EndObject();
+    EXPECT_EQ(out,
+              "kept:"
+              R"({"a":[80.0,80.0,0.0,-0.0,-0.0,0.5,80.0],"b":[],)"
+              R"("c":[{"d":[0,-1,9,10,2147483647,-2147483648]},{}],"e":[true,false],"f":[]})");
 }
 
 TEST(Printable, EscapesWhatWouldSteerATerminal) {

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "platform/Scene.h"
 #include "platform/Services.h"
@@ -319,6 +320,52 @@ INSTANTIATE_TEST_SUITE_P(
                         g.size = {1, 2, 2};
                     }}),
     [](const auto& c) { return c.param.name; });
+
+TEST_F(NavigationTest, ObstacleFollowsItsParentsMoves) {
+    // The east wall hangs under a frame object; only the frame is moved.
+    NavObstacle* gate = BuildRoom();
+    SceneObject* frame = scene.CreateObject("frame");
+    gate->Object().SetParent(frame);
+    ASSERT_TRUE(nav.Build());
+    const Vector3 outside{10, 0, 0};
+    scene.Frame(kFrame);
+    EXPECT_LT(nav.PathLength({0, 0, 0}, outside), 0.0f);
+    frame->SetPosition({0, 0, 10});
+    scene.Frame(kFrame);
+    EXPECT_NEAR(nav.PathLength({0, 0, 0}, outside), 10.0f, 0.01f);
+    frame->SetPosition({0, 0, 0});
+    scene.Frame(kFrame);
+    EXPECT_LT(nav.PathLength({0, 0, 0}, outside), 0.0f);
+}
+
+TEST_F(NavigationTest, EveryAgentOfALargeCrowdWalks) {
+    // More agents than a small crowd holds, the later ones joining while the first walk.
+    std::vector<NavAgent*> agents;
+    auto add = [&](int count) {
+        for (int i = 0; i < count; ++i) {
+            const int n = static_cast<int>(agents.size());
+            NavAgent* a = AddAgent({-18.0f + 1.5f * static_cast<float>(n % 25), 0,
+                                    -16.0f + 3.0f * static_cast<float>(n / 25)});
+            a->radius = 0.3f;
+            agents.push_back(a);
+        }
+    };
+    add(60);
+    ASSERT_TRUE(nav.Build());
+    for (NavAgent* a : agents)
+        ASSERT_TRUE(a->SetDestination(a->Object().Position() + Vector3{0, 0, 2}));
+    Run(0.3f);
+    add(90);
+    for (size_t i = 60; i < agents.size(); ++i)
+        ASSERT_TRUE(agents[i]->SetDestination(agents[i]->Object().Position() + Vector3{0, 0, 2}));
+    Run(4.0f);
+    for (size_t i = 0; i < agents.size(); ++i) {
+        const NavAgent& a = *agents[i];
+        EXPECT_LT(Vector3::GroundDistance(a.Object().Position(), a.Destination()), 0.2f)
+            << "agent " << i;
+        EXPECT_GE(a.crowdIndex, 0) << "agent " << i;
+    }
+}
 
 TEST_F(NavigationTest, SwitchingAnObstacleOnClosesTheWayAndPushesAgentsOut) {
     NavObstacle* gate = BuildRoom();

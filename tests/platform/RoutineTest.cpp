@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -133,6 +134,46 @@ TEST_F(RoutineTest, FrameAndConditionWaits) {
     EXPECT_EQ(order, (std::vector<std::string>{"until", "render", "while", "render", "end"}));
 }
 
+// Within a frame the routines resume in the order they began waiting, except that the waits
+// begun earlier in the frame, before the frame waits' turn (here: by a routine its timer woke),
+// queue behind the waits the frame's own resumes begin. Replays depend on this order.
+TEST_F(RoutineTest, WaitsBegunBeforeTheFrameWaitsTurnQueueBehindTheOnesItBegins) {
+    std::vector<std::string> order;
+    auto everyFrame = [&]() -> Routine {
+        for (;;) {
+            co_await Wait::NextFrame();
+            order.push_back("every frame");
+        }
+    };
+    auto woken = [&]() -> Routine {
+        co_await Wait::Seconds(0.0f);
+        for (;;) {
+            co_await Wait::NextFrame();
+            order.push_back("woken by its timer");
+        }
+    };
+    host->StartRoutine(everyFrame());
+    Frames(1);
+    host->StartRoutine(woken());
+    Frames(1);
+    order.clear();
+    Frames(2);
+    EXPECT_EQ(order, (std::vector<std::string>{"every frame", "woken by its timer", "every frame",
+                                               "woken by its timer"}));
+}
+
+// The condition is one object for the whole wait: what it counts carries from test to test.
+TEST_F(RoutineTest, ConditionKeepsItsStateFromOneFrameToTheNext) {
+    int resumedIn = 0;
+    auto r = [&]() -> Routine {
+        co_await Wait::Until([tests = 0]() mutable { return ++tests == 3; });
+        resumedIn = static_cast<int>(scene.GetTime().frameCount);
+    };
+    host->StartRoutine(r());
+    Frames(5);
+    EXPECT_EQ(resumedIn, 3);
+}
+
 TEST_F(RoutineTest, NestedRoutinesRunToTheirEndInsideTheCaller) {
     std::vector<std::string> steps;
     auto inner = [&](int n) -> Routine {
@@ -236,6 +277,125 @@ TEST_F(RoutineTest, InactiveComponentStartsNoRoutine) {
     EXPECT_FALSE(ran);
     EXPECT_FALSE(scene.Routines().IsRunning(id));
 }
+
+// A routine stopped while it waits leaves its wait queued behind it; the routine started next
+// takes its place in the scheduler. Whatever the two wait on, and whether the swap happens
+// between frames or from a routine resumed earlier in the same frame, the old wait must stay
+// dead (no resume, no condition test) and the new routine must resume once a frame.
+enum class WaitOn { NextFrame, EndOfFrame, ZeroSeconds, While, Until };
+
+const char* Name(WaitOn w) {
+    switch (w) {
+        case WaitOn::NextFrame:
+            return "NextFrame";
+        case WaitOn::EndOfFrame:
+            return "EndOfFrame";
+        case WaitOn::ZeroSeconds:
+            return "ZeroSeconds";
+        case WaitOn::While:
+            return "While";
+        case WaitOn::Until:
+            return "Until";
+    }
+    return "?";
+}
+
+struct SlotReuseCase {
+    WaitOn before, after;
+    bool fromRoutine;
+};
+
+void PrintTo(const SlotReuseCase& c, std::ostream* os) {
+    *os << Name(c.before) << "Then" << Name(c.after)
+        << (c.fromRoutine ? "FromARoutine" : "BetweenFrames");
+}
+
+std::string CaseName(const testing::TestParamInfo<SlotReuseCase>& info) {
+    std::ostringstream os;
+    PrintTo(info.param, &os);
+    return os.str();
+}
+
+// Waits on `on` for ever, noting the frame of every resume and counting condition tests.
+Routine WaitForEver(Scene* scene, WaitOn on, std::vector<uint64_t>* resumes, int* tests) {
+    for (;;) {
+        switch (on) {
+            case WaitOn::NextFrame:
+                co_await Wait::NextFrame();
+                break;
+            case WaitOn::EndOfFrame:
+                co_await Wait::EndOfFrame();
+                break;
+            case WaitOn::ZeroSeconds:
+                co_await Wait::Seconds(0.0f);
+                break;
+            case WaitOn::While:
+                co_await Wait::While([tests] { return ++*tests < 0; });
+                break;
+            case WaitOn::Until:
+                co_await Wait::Until([tests] { return ++*tests > 0; });
+                break;
+        }
+        resumes->push_back(scene->GetTime().frameCount);
+    }
+}
+
+class RoutineSlotReuseTest : public RoutineTest,
+                             public testing::WithParamInterface<SlotReuseCase> {};
+
+TEST_P(RoutineSlotReuseTest, TheStoppedRoutinesWaitNeverWakesTheOneTakingItsPlace) {
+    const SlotReuseCase& c = GetParam();
+    std::vector<uint64_t> oldResumes, newResumes;
+    int oldTests = 0, newTests = 0;
+    RoutineId oldId, newId;
+    uint64_t swappedIn = 0;
+    size_t oldResumeCount = 0;
+    int oldTestCount = 0;
+    auto swap = [&] {
+        oldResumeCount = oldResumes.size();
+        oldTestCount = oldTests;
+        host->StopRoutine(oldId);
+        newId = host->StartRoutine(WaitForEver(&scene, c.after, &newResumes, &newTests));
+        swappedIn = scene.GetTime().frameCount;
+    };
+    // Started first, so it resumes before the old routine's wait comes up in the frame.
+    auto controller = [&]() -> Routine {
+        for (;;) {
+            co_await Wait::NextFrame();
+            if (scene.GetTime().frameCount == 3) swap();
+        }
+    };
+    if (c.fromRoutine) host->StartRoutine(controller());
+    oldId = host->StartRoutine(WaitForEver(&scene, c.before, &oldResumes, &oldTests));
+    Frames(2);
+    if (!c.fromRoutine) swap();
+    Frames(c.fromRoutine ? 6 : 5);
+
+    ASSERT_EQ(newId.index, oldId.index) << "the new routine was meant to reuse the old one's slot";
+    EXPECT_EQ(oldResumes.size(), oldResumeCount);
+    EXPECT_EQ(oldTests, oldTestCount);
+    EXPECT_FALSE(scene.Routines().IsRunning(oldId));
+    EXPECT_TRUE(scene.Routines().IsRunning(newId));
+    std::vector<uint64_t> later;
+    for (uint64_t f : newResumes)
+        if (f > swappedIn) later.push_back(f);
+    EXPECT_EQ(later, (std::vector<uint64_t>{swappedIn + 1, swappedIn + 2, swappedIn + 3,
+                                            swappedIn + 4, swappedIn + 5}));
+}
+
+std::vector<SlotReuseCase> SlotReuseCases() {
+    const WaitOn all[] = {WaitOn::NextFrame, WaitOn::EndOfFrame, WaitOn::ZeroSeconds, WaitOn::While,
+                          WaitOn::Until};
+    std::vector<SlotReuseCase> cases;
+    for (bool fromRoutine : {false, true})
+        for (WaitOn before : all)
+            for (WaitOn after : all)
+                cases.push_back({before, after, fromRoutine});
+    return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(Waits, RoutineSlotReuseTest, testing::ValuesIn(SlotReuseCases()),
+                         CaseName);
 
 }  // namespace
 

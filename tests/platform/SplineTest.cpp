@@ -136,6 +136,35 @@ TEST_F(SplineTest, RotationFacesTheTangent) {
     }
 }
 
+TEST_F(SplineTest, PoseIsThePointAndTheRotationAtTheFraction) {
+    object->SetPosition({1, 2, 3});
+    object->SetEulerAngles({0, 40, 0});
+    struct Case {
+        const char* name;
+        std::vector<Vector3> points;
+    };
+    const Case cases[] = {
+        {"no points", {}},
+        {"one point", {{1, 0, 0}}},
+        {"straight", {{0, 0, 0}, {4, 0, 0}}},
+        {"corner", kCorner},
+        {"repeated points", {{0, 0, 0}, {0, 0, 0}, {0, 0, 2}, {0, 0, 2}}},
+    };
+    for (const Case& c : cases) {
+        spline->SetPoints(c.points);
+        for (float f : {-0.5f, 0.0f, 0.3f, 0.5f, 0.97f, 1.0f, 2.0f}) {
+            Vector3 point;
+            Quaternion rotation;
+            spline->PoseAt(f, point, rotation);
+            EXPECT_EQ(point, spline->PointAt(f)) << c.name << " at " << f;
+            const Quaternion want = spline->RotationAt(f);
+            EXPECT_TRUE(rotation.x == want.x && rotation.y == want.y && rotation.z == want.z &&
+                        rotation.w == want.w)
+                << c.name << " at " << f;
+        }
+    }
+}
+
 TEST_F(SplineTest, DegeneratePathsStayFinite) {
     object->SetPosition({1, 2, 3});
     EXPECT_EQ(spline->Length(), 0);

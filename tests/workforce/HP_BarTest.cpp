@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -202,6 +203,58 @@ TEST_F(HP_BarTest, ABarWithoutAWorkerOnlyFollowsAndShowsItsSlot) {
     Run();
     EXPECT_NEAR(bar->Object().Position().x, -2, 1e-5f);
 }
+
+struct FollowCase {
+    const char* name;
+    // Moves something after the bar has settled over its target.
+    std::function<void(SceneObject& target, SceneObject& bar, SceneObject& holder)> move;
+};
+
+// The case's name, where a failure is reported.
+void PrintTo(const FollowCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class BarFollow : public HP_BarTest, public ::testing::WithParamInterface<FollowCase> {};
+
+TEST_P(BarFollow, AFollowingBarIsBackOverItsTargetInTheNextFrame) {
+    Run();
+    SceneObject* target = scene->CreateObject("post");
+    target->SetPosition({3, 0, 3});
+    SceneObject* holder = scene->CreateObject("holder");
+    holder->SetPosition({1, 0, 0});
+    HP_Bar* bar = scene->Instantiate(*level->HP_Bar_Prefab, holder)->GetComponent<HP_Bar>();
+    bar->num = 7;
+    bar->objectToFollow = target;
+    bar->followObject = true;
+    Run(3);
+    GetParam().move(*target, bar->Object(), *holder);
+    Run();
+    const Vector3 want = target->Position();
+    EXPECT_NEAR(bar->Object().Position().x, want.x, 1e-5f);
+    EXPECT_NEAR(bar->Object().Position().y, want.y, 1e-5f);
+    EXPECT_NEAR(bar->Object().Position().z, want.z, 1e-5f);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Movers, BarFollow,
+    ::testing::Values(FollowCase{"TargetMoves",
+                                 [](SceneObject& post, SceneObject&, SceneObject&) {
+                                     post.SetPosition({-2, 0, 1});
+                                 }},
+                      FollowCase{"BarIsMovedAway",
+                                 [](SceneObject&, SceneObject& b, SceneObject&) {
+                                     b.SetPosition({9, 1, 9});
+                                 }},
+                      FollowCase{"HolderMoves",
+                                 [](SceneObject&, SceneObject&, SceneObject& h) {
+                                     h.SetPosition({-4, 2, 5});
+                                 }},
+                      FollowCase{"HolderTurns",
+                                 [](SceneObject&, SceneObject&, SceneObject& h) {
+                                     h.SetEulerAngles({0, 90, 0});
+                                 }}),
+    [](const auto& c) { return std::string(c.param.name); });
 
 // ---- starving ----
 
