@@ -515,6 +515,9 @@ void DesktopApp::Impl::Render() {
     clearColour = clear;
     glViewport(0, 0, drawableWidth, drawableHeight);
     renderer->Draw(drawList, view, clear, scene.GetTime().deltaTime);
+    // Hands the world to the rasteriser now: a software one draws it on its own threads while
+    // this one lays out and records the HUD, instead of starting on both at the swap.
+    glFlush();
 
     ImGui_ImplOpenGL3_NewFrame();
     ImGui_ImplSDL2_NewFrame();

@@ -50,19 +50,20 @@ Vector3 Ring(float angle, float radius, float y) {
     return {std::cos(angle) * radius, y, std::sin(angle) * radius};
 }
 
-// A flat disc facing `up` (+1) or down (-1) at height y.
+// A flat disc facing `up` (+1) or down (-1) at height y, fanned from a point of its rim: the
+// disc is one flat face, so N - 2 triangles shade exactly as a fan of N round its centre would,
+// for fewer triangles to set up.
 void Cap(MeshWriter& w, float y, float radius, float up, int N) {
     Vector3 n{0, up, 0};
-    uint32_t centre = w.Vertex({0, y, 0}, n, 0.5f, 0.5f);
     uint32_t first = 0;
-    for (int i = 0; i <= N; ++i) {
+    for (int i = 0; i < N; ++i) {
         float a = 2 * kPi * static_cast<float>(i) / N;
         uint32_t v =
             w.Vertex(Ring(a, radius, y), n, 0.5f + 0.5f * std::cos(a), 0.5f + 0.5f * std::sin(a));
         if (i == 0) first = v;
     }
-    for (int i = 0; i < N; ++i) {
-        w.Triangle(centre, first + i, first + i + 1, n);
+    for (int i = 1; i + 1 < N; ++i) {
+        w.Triangle(first, first + i, first + i + 1, n);
     }
 }
 

@@ -11,110 +11,117 @@
 namespace outpost {
 namespace {
 
-// Lit per vertex: the shapes are cut into flat faces (PrimitiveMesh::Faceted), so each
-// triangle shades as one facet, the low-poly look, for what a software rasteriser pays per
-// vertex rather than per pixel. The sun and the sky hemisphere are balanced so that a face
-// looking straight up shows its material colour exactly: the ground reads as the colour the
-// content gives it (and the screenshot test can find it).
+// The camera is orthographic, so values that run linearly across the screen need no
+// perspective correction: a software rasteriser spares a multiply per value and pixel.
+const char* const INTERPOLATION = R"(
+#ifdef GL_ES
+#define LINEAR smooth
+#else
+#define LINEAR noperspective
+#endif
+)";
+
+// The solid shapes: lit per facet on the CPU (see MeshBatch), so the colour is the same at the
+// three corners and is not interpolated at all. Walls darken toward their foot, a contact
+// shade where they meet the ground.
 const char* const MESH_VERTEX = R"(
 layout(location = 0) in vec3 aPosition;
-layout(location = 1) in vec3 aNormal;
-layout(location = 2) in vec2 aUv;
-layout(location = 3) in vec4 aColour;
-layout(location = 4) in vec3 aStripes;
-layout(location = 5) in float aHaze;
+layout(location = 1) in vec4 aColour;
+layout(location = 2) in float aHeight;
 uniform mat4 uViewProjection;
-uniform vec3 uLight;
-uniform vec3 uBounce;
-uniform float uGroundY;
-uniform float uNearer;
-out vec3 vShade;
-out float vHeight;
-out vec2 vUv;
-out vec4 vColour;
-out vec3 vStripes;
-out float vHaze;
+flat out vec4 vColour;
+LINEAR out float vHeight;
 void main() {
-    vec3 n = normalize(aNormal);
-    float diffuse = max(dot(n, uLight), 0.0) / uLight.y;
-    float up = 0.5 + 0.5 * n.y;
-    // Sky light is a little cool, the sun a little warm; straight up they sum to white.
-    vec3 sky = mix(uBounce, vec3(0.92, 0.97, 1.08), up);
-    vShade = min(sky * (0.42 + 0.18 * up) + vec3(1.12, 1.045, 0.88) * 0.40 * diffuse, vec3(1.15));
-    // Only walls take the contact shade; floors and roofs keep their colour.
-    vHeight = n.y < 0.7 && aPosition.y > uGroundY - 0.05 ? aPosition.y - uGroundY : 100.0;
-    vUv = aUv;
     vColour = aColour;
-    vStripes = aStripes;
-    vHaze = aHaze;
+    vHeight = aHeight;
     gl_Position = uViewProjection * vec4(aPosition, 1.0);
-    // The avatar's silhouette pass draws it this much nearer, so that it shows only through
-    // what stands clearly in front of it, never through its own parts.
-    gl_Position.z -= uNearer * gl_Position.w;
 }
 )";
 
-// Walls darken toward their foot, a contact shade where they meet the ground; the far
-// surroundings fade into the haze, the colour the frame is cleared to.
 const char* const MESH_FRAGMENT = R"(
-in vec3 vShade;
-in float vHeight;
-in vec2 vUv;
-in vec4 vColour;
-in vec3 vStripes;
-in float vHaze;
-uniform vec3 uHorizon;
-uniform vec4 uFlat;
+flat in vec4 vColour;
+LINEAR in float vHeight;
 out vec4 fragColour;
 void main() {
-    if (uFlat.a > 0.0) {
-        fragColour = uFlat;
-        return;
-    }
-    vec3 colour = vColour.rgb;
-    if (vStripes.z > 0.5) {
-        // Diagonal bands move whichever way the game scrolls the offset.
-        float k = fract((vUv.x + vStripes.x + vUv.y + vStripes.y) * 4.0);
-        float w = fwidth(k) + 0.02;
-        float band = smoothstep(0.5 - w, 0.5 + w, k) * (1.0 - smoothstep(1.0 - w, 1.0, k));
-        colour *= mix(1.0, 0.62, band);
-    }
-    vec3 lit = colour * vShade;
-    lit *= 0.68 + 0.32 * clamp(vHeight * 1.111, 0.0, 1.0);
-    if (vHaze > 0.0) lit = mix(lit, uHorizon, clamp(vHaze, 0.0, 1.0));
-    fragColour = vec4(lit, vColour.a);
+    fragColour = vec4(vColour.rgb * (0.68 + 0.32 * clamp(vHeight * 1.111, 0.0, 1.0)), vColour.a);
 }
 )";
 
-// The surroundings: the same light, the haze worked out per vertex and the colour only
-// interpolated across: cheap for the software rasteriser, and a fade down the cliffs' height
-// is all the haze needs to be.
+// The same with the moving diagonal stripes of a conveyor, for the few shapes that have them
+// and the glass: a program of their own, so the plain shapes do not pay for the bands.
+const char* const STRIPED_VERTEX = R"(
+layout(location = 0) in vec3 aPosition;
+layout(location = 1) in vec4 aColour;
+layout(location = 2) in float aHeight;
+layout(location = 3) in vec2 aBand;
+uniform mat4 uViewProjection;
+flat out vec4 vColour;
+LINEAR out float vHeight;
+LINEAR out float vBand;
+flat out float vStriped;
+void main() {
+    vColour = aColour;
+    vHeight = aHeight;
+    vBand = aBand.x;
+    vStriped = aBand.y;
+    gl_Position = uViewProjection * vec4(aPosition, 1.0);
+}
+)";
+
+const char* const STRIPED_FRAGMENT = R"(
+flat in vec4 vColour;
+LINEAR in float vHeight;
+LINEAR in float vBand;
+flat in float vStriped;
+out vec4 fragColour;
+void main() {
+    // Diagonal bands move whichever way the game scrolls the offset.
+    float k = fract(vBand * 4.0);
+    float w = fwidth(k) + 0.02;
+    float band = smoothstep(0.5 - w, 0.5 + w, k) * (1.0 - smoothstep(1.0 - w, 1.0, k));
+    vec3 colour = vColour.rgb * mix(1.0, 0.62, band * vStriped);
+    fragColour = vec4(colour * (0.68 + 0.32 * clamp(vHeight * 1.111, 0.0, 1.0)), vColour.a);
+}
+)";
+
+// The surroundings: lit and hazed per vertex when they are built, the colour only
+// interpolated across; a fade down the cliffs' height is all the haze needs to be.
 const char* const TERRAIN_VERTEX = R"(
 layout(location = 0) in vec3 aPosition;
-layout(location = 1) in vec3 aNormal;
-layout(location = 3) in vec4 aColour;
-layout(location = 5) in float aHaze;
+layout(location = 1) in vec4 aColour;
 uniform mat4 uViewProjection;
-uniform vec3 uLight;
-uniform vec3 uBounce;
-uniform vec3 uHorizon;
-out vec3 vColour;
+LINEAR out vec3 vColour;
 void main() {
-    vec3 n = normalize(aNormal);
-    float diffuse = max(dot(n, uLight), 0.0) / uLight.y;
-    float up = 0.5 + 0.5 * n.y;
-    vec3 sky = mix(uBounce, vec3(0.92, 0.97, 1.08), up);
-    vec3 shade = min(sky * (0.42 + 0.18 * up) + vec3(1.12, 1.045, 0.88) * 0.40 * diffuse, vec3(1.15));
+    vColour = aColour.rgb;
     gl_Position = uViewProjection * vec4(aPosition, 1.0);
-    vColour = mix(aColour.rgb * shade, uHorizon, clamp(aHaze, 0.0, 1.0));
 }
 )";
 
 const char* const TERRAIN_FRAGMENT = R"(
-in vec3 vColour;
+LINEAR in vec3 vColour;
 out vec4 fragColour;
 void main() {
     fragColour = vec4(vColour, 1.0);
+}
+)";
+
+// The avatar's silhouette: one flat colour, drawn this much nearer so that it shows only
+// through what stands clearly in front of it, never through its own parts.
+const char* const SILHOUETTE_VERTEX = R"(
+layout(location = 0) in vec3 aPosition;
+uniform mat4 uViewProjection;
+uniform float uNearer;
+void main() {
+    gl_Position = uViewProjection * vec4(aPosition, 1.0);
+    gl_Position.z -= uNearer * gl_Position.w;
+}
+)";
+
+const char* const SILHOUETTE_FRAGMENT = R"(
+uniform vec4 uColour;
+out vec4 fragColour;
+void main() {
+    fragColour = uColour;
 }
 )";
 
@@ -124,9 +131,9 @@ layout(location = 1) in vec2 aLocal;
 layout(location = 2) in vec4 aColour;
 layout(location = 3) in float aShape;
 uniform mat4 uViewProjection;
-out vec2 vLocal;
-out vec4 vColour;
-out float vShape;
+LINEAR out vec2 vLocal;
+flat out vec4 vColour;
+flat out float vShape;
 void main() {
     vLocal = aLocal;
     vColour = aColour;
@@ -137,9 +144,9 @@ void main() {
 
 // Shapes: 0 a soft puff (particles), 1 a round shadow, 2 a box shadow with soft edges.
 const char* const BOARD_FRAGMENT = R"(
-in vec2 vLocal;
-in vec4 vColour;
-in float vShape;
+LINEAR in vec2 vLocal;
+flat in vec4 vColour;
+flat in float vShape;
 out vec4 fragColour;
 void main() {
     float r = length(vLocal);
@@ -204,8 +211,8 @@ void Attribute(GLuint index, GLint size, GLenum type, bool normalised, size_t st
 }  // namespace
 
 SceneRenderer::~SceneRenderer() {
-    for (Stream* s :
-         {&opaqueStream_, &transparentStream_, &boardStream_, &terrainStream_, &avatarStream_}) {
+    for (Stream* s : {&opaqueStream_, &stripedStream_, &transparentStream_, &boardStream_,
+                      &terrainStream_, &avatarStream_}) {
         if (s->vao) glDeleteVertexArrays(1, &s->vao);
         if (s->vertices) glDeleteBuffers(1, &s->vertices);
         if (s->indices) glDeleteBuffers(1, &s->indices);
@@ -213,22 +220,19 @@ SceneRenderer::~SceneRenderer() {
 }
 
 bool SceneRenderer::Init(std::string& error) {
-    if (!meshProgram_.Build(MESH_VERTEX, MESH_FRAGMENT, error)) return false;
-    if (!boardProgram_.Build(BOARD_VERTEX, BOARD_FRAGMENT, error)) return false;
-    if (!terrainProgram_.Build(TERRAIN_VERTEX, TERRAIN_FRAGMENT, error)) return false;
-    terrainViewProjection_ = terrainProgram_.Uniform("uViewProjection");
-    terrainLight_ = terrainProgram_.Uniform("uLight");
-    terrainBounce_ = terrainProgram_.Uniform("uBounce");
-    terrainHorizon_ = terrainProgram_.Uniform("uHorizon");
-
+    const std::string with = INTERPOLATION;
+    if (!meshProgram_.Build(with + MESH_VERTEX, with + MESH_FRAGMENT, error)) return false;
+    if (!stripedProgram_.Build(with + STRIPED_VERTEX, with + STRIPED_FRAGMENT, error)) return false;
+    if (!terrainProgram_.Build(with + TERRAIN_VERTEX, with + TERRAIN_FRAGMENT, error)) return false;
+    if (!silhouetteProgram_.Build(SILHOUETTE_VERTEX, SILHOUETTE_FRAGMENT, error)) return false;
+    if (!boardProgram_.Build(with + BOARD_VERTEX, with + BOARD_FRAGMENT, error)) return false;
     meshViewProjection_ = meshProgram_.Uniform("uViewProjection");
-    meshLight_ = meshProgram_.Uniform("uLight");
+    stripedViewProjection_ = stripedProgram_.Uniform("uViewProjection");
+    terrainViewProjection_ = terrainProgram_.Uniform("uViewProjection");
+    silhouetteViewProjection_ = silhouetteProgram_.Uniform("uViewProjection");
+    silhouetteNearer_ = silhouetteProgram_.Uniform("uNearer");
+    silhouetteColour_ = silhouetteProgram_.Uniform("uColour");
     boardViewProjection_ = boardProgram_.Uniform("uViewProjection");
-    meshGround_ = meshProgram_.Uniform("uGroundY");
-    meshHorizon_ = meshProgram_.Uniform("uHorizon");
-    meshNearer_ = meshProgram_.Uniform("uNearer");
-    meshBounce_ = meshProgram_.Uniform("uBounce");
-    meshFlat_ = meshProgram_.Uniform("uFlat");
 
     for (int p = 0; p < 6; ++p) {
         auto primitive = static_cast<MeshRenderer::Primitive>(p);
@@ -236,14 +240,14 @@ bool SceneRenderer::Init(std::string& error) {
         coarse_[p] = PrimitiveMesh::Faceted(PrimitiveMesh::Build(primitive, PrimitiveMesh::COARSE));
     }
 
-    for (Stream* s : {&opaqueStream_, &transparentStream_, &terrainStream_, &avatarStream_}) {
+    using Vertex = MeshBatch::Vertex;
+    for (Stream* s :
+         {&opaqueStream_, &stripedStream_, &transparentStream_, &terrainStream_, &avatarStream_}) {
         CreateStream(s->vao, s->vertices, s->indices);
         Attribute(0, 3, GL_FLOAT, false, sizeof(Vertex), offsetof(Vertex, position));
-        Attribute(1, 3, GL_FLOAT, false, sizeof(Vertex), offsetof(Vertex, normal));
-        Attribute(2, 2, GL_FLOAT, false, sizeof(Vertex), offsetof(Vertex, uv));
-        Attribute(3, 4, GL_UNSIGNED_BYTE, true, sizeof(Vertex), offsetof(Vertex, colour));
-        Attribute(4, 3, GL_FLOAT, false, sizeof(Vertex), offsetof(Vertex, stripes));
-        Attribute(5, 1, GL_FLOAT, false, sizeof(Vertex), offsetof(Vertex, haze));
+        Attribute(1, 4, GL_FLOAT, false, sizeof(Vertex), offsetof(Vertex, colour));
+        Attribute(2, 1, GL_FLOAT, false, sizeof(Vertex), offsetof(Vertex, height));
+        Attribute(3, 2, GL_FLOAT, false, sizeof(Vertex), offsetof(Vertex, band));
     }
     CreateStream(boardStream_.vao, boardStream_.vertices, boardStream_.indices);
     Attribute(0, 3, GL_FLOAT, false, sizeof(BoardVertex), offsetof(BoardVertex, position));
@@ -260,52 +264,16 @@ bool SceneRenderer::Init(std::string& error) {
     return true;
 }
 
-void SceneRenderer::Append(Batch& batch, const MeshRenderer& renderer, const Matrix4& model,
+void SceneRenderer::Append(MeshBatch& batch, const MeshRenderer& renderer, const Matrix4& model,
                            bool coarse) {
     int p = static_cast<int>(renderer.primitive);
     const PrimitiveMesh& mesh = coarse ? coarse_[p] : fine_[p];
     const Material* material = renderer.SharedMaterial();
-    Color c = material ? material->color : DEFAULT_COLOUR;
-    bool stripes = material && material->texture == "stripes";
-    Vector2 offset = stripes ? material->mainTextureOffset : Vector2{};
-    AppendShape(batch, mesh, model, c, 0, stripes, offset);
-}
-
-void SceneRenderer::AppendShape(Batch& batch, const PrimitiveMesh& mesh, const Matrix4& model,
-                                Color c, float haze, bool stripes, Vector2 offset) {
-    // Normals go through the model matrix with each axis divided by its squared scale: the
-    // inverse transpose, exactly, for rotation times scale.
-    const float* m = model.m;
-    float n[9];
-    for (int col = 0; col < 3; ++col) {
-        float s2 = m[col * 4] * m[col * 4] + m[col * 4 + 1] * m[col * 4 + 1] +
-                   m[col * 4 + 2] * m[col * 4 + 2];
-        float k = s2 > 1e-12f ? 1 / s2 : 0;
-        for (int row = 0; row < 3; ++row)
-            n[col * 3 + row] = m[col * 4 + row] * k;
-    }
-
-    const uint32_t base = static_cast<uint32_t>(batch.vertices.size());
-    const uint8_t colour[4] = {Byte(c.r), Byte(c.g), Byte(c.b), Byte(c.a)};
-    for (const MeshVertex& v : mesh.vertices) {
-        Vertex out;
-        out.position[0] = m[0] * v.px + m[4] * v.py + m[8] * v.pz + m[12];
-        out.position[1] = m[1] * v.px + m[5] * v.py + m[9] * v.pz + m[13];
-        out.position[2] = m[2] * v.px + m[6] * v.py + m[10] * v.pz + m[14];
-        float nx = n[0] * v.nx + n[3] * v.ny + n[6] * v.nz;
-        float ny = n[1] * v.nx + n[4] * v.ny + n[7] * v.nz;
-        float nz = n[2] * v.nx + n[5] * v.ny + n[8] * v.nz;
-        float len = std::sqrt(nx * nx + ny * ny + nz * nz);
-        float inv = len > 1e-12f ? 1 / len : 0;
-        out.normal[0] = nx * inv, out.normal[1] = ny * inv, out.normal[2] = nz * inv;
-        out.uv[0] = v.u, out.uv[1] = v.v;
-        std::copy(colour, colour + 4, out.colour);
-        out.stripes[0] = offset.x, out.stripes[1] = offset.y, out.stripes[2] = stripes ? 1.0f : 0;
-        out.haze = haze;
-        batch.vertices.push_back(out);
-    }
-    for (uint32_t i : mesh.indices)
-        batch.indices.push_back(base + i);
+    MeshBatch::Surface surface;
+    surface.colour = material ? material->color : DEFAULT_COLOUR;
+    surface.stripes = material && material->texture == "stripes";
+    if (surface.stripes) surface.offset = material->mainTextureOffset;
+    batch.Append(mesh, model, surface, light_);
 }
 
 SceneRenderer::Palette SceneRenderer::PaletteFor(Color g) {
@@ -316,10 +284,12 @@ SceneRenderer::Palette SceneRenderer::PaletteFor(Color g) {
     return p;
 }
 
-void SceneRenderer::BuildTerrain(const Matrix4& ground, Color colour) {
+void SceneRenderer::BuildTerrain(const Matrix4& ground, Color colour, Vector3 towardsCamera) {
     if (terrainValid_ && colour == terrainColour_ &&
-        std::equal(ground.m, ground.m + 16, terrainGround_.m))
+        std::equal(ground.m, ground.m + 16, terrainGround_.m) &&
+        (towardsCamera - terrainEye_).SqrLength() < 1e-10f)
         return;
+    terrainEye_ = towardsCamera;
     terrainValid_ = true;
     terrainUploaded_ = false;
     terrainGround_ = ground;
@@ -339,25 +309,16 @@ void SceneRenderer::BuildTerrain(const Matrix4& ground, Color colour) {
         Vector3 p = centre + ax * u + az * v;
         return Vector3{p.x, y, p.z};
     };
+    // Lit once here, and left as they are while the camera only moves.
+    MeshBatch::Light light;
+    light.towardsCamera = towardsCamera;
+    light.towardsSun = LIGHT_DIRECTION.Normalized();
+    light.bounce = palette.bounce;
+    light.horizon = palette.horizon;
+    light.groundHeight = groundHeight_;
     auto quad = [&](Vector3 a, Vector3 b, Vector3 c, Vector3 d, Vector3 normal, Color col,
                     float hazeA, float hazeB, float hazeC, float hazeD) {
-        const uint32_t base = static_cast<uint32_t>(terrain_.vertices.size());
-        const Vector3 corners[4] = {a, b, c, d};
-        const float hazes[4] = {hazeA, hazeB, hazeC, hazeD};
-        for (int i = 0; i < 4; ++i) {
-            Vertex out{};
-            out.position[0] = corners[i].x, out.position[1] = corners[i].y;
-            out.position[2] = corners[i].z;
-            out.normal[0] = normal.x, out.normal[1] = normal.y, out.normal[2] = normal.z;
-            out.colour[0] = Byte(col.r), out.colour[1] = Byte(col.g), out.colour[2] = Byte(col.b);
-            out.colour[3] = 255;
-            out.haze = hazes[i];
-            terrain_.vertices.push_back(out);
-        }
-        // Both windings: the culling keeps the one that faces the camera.
-        terrain_.indices.insert(terrain_.indices.end(),
-                                {base, base + 1, base + 2, base, base + 2, base + 3, base, base + 2,
-                                 base + 1, base, base + 3, base + 2});
+        terrain_.TwoSidedQuad({a, b, c, d}, normal, col, {hazeA, hazeB, hazeC, hazeD}, light);
     };
 
     Scatter random;
@@ -427,7 +388,10 @@ void SceneRenderer::BuildTerrain(const Matrix4& ground, Color colour) {
         const PrimitiveMesh& shape =
             mesa ? coarse_[static_cast<int>(MeshRenderer::Primitive::Cylinder)]
                  : coarse_[static_cast<int>(MeshRenderer::Primitive::Sphere)];
-        AppendShape(terrain_, shape, model, Times(palette.rock, random.Range(0.85f, 1.15f)), haze);
+        MeshBatch::Surface surface;
+        surface.colour = Times(palette.rock, random.Range(0.85f, 1.15f));
+        surface.haze = haze;
+        terrain_.Append(shape, model, surface, light);
     }
 }
 
@@ -466,9 +430,11 @@ void SceneRenderer::ContactShadow(const MeshRenderer& r, const Matrix4& model) {
          {0.02f, 0.03f, 0.06f, 0.34f}, round ? SHAPE_SHADOW : SHAPE_BOX_SHADOW);
 }
 
-void SceneRenderer::BuildMeshes(const SceneDrawList& list, const CameraView& view) {
+void SceneRenderer::BuildMeshes(const SceneDrawList& list, const CameraView& view, Color clear) {
     opaque_.Clear();
+    striped_.Clear();
     transparentBatch_.Clear();
+    solid_.clear();
     transparent_.clear();
     groundColour_.reset();
     groundRenderer_ = nullptr;
@@ -481,6 +447,8 @@ void SceneRenderer::BuildMeshes(const SceneDrawList& list, const CameraView& vie
     const float halfWidth = halfHeight * view.width / view.height;
     const float pixelsPerUnit = view.PixelsPerUnit();
 
+    // First what is seen and which of it is the ground: the light takes its bounce from the
+    // ground's colour, so nothing is lit before the whole list is through.
     for (MeshRenderer* r : list.meshes) {
         int p = static_cast<int>(r->primitive);
         if (p < 0 || p >= 6) continue;
@@ -523,9 +491,22 @@ void SceneRenderer::BuildMeshes(const SceneDrawList& list, const CameraView& vie
         if (transparent) {
             transparent_.push_back({c.z, r, model, coarse});
         } else {
-            Append(opaque_, *r, model, coarse);
+            solid_.push_back({c.z, r, model, coarse});
             if (!r->castShadow) standing_.push_back({r, model});
         }
+    }
+
+    const Palette palette = PaletteFor(groundColour_.value_or(clear));
+    light_.towardsSun = LIGHT_DIRECTION.Normalized();
+    light_.bounce = palette.bounce;
+    light_.horizon = palette.horizon;
+    light_.groundHeight = groundHeight_;
+    light_.towardsCamera = -view.Forward().Normalized();
+
+    for (const Visible& v : solid_) {
+        const Material* material = v.renderer->SharedMaterial();
+        bool stripes = material && material->texture == "stripes";
+        Append(stripes ? striped_ : opaque_, *v.renderer, v.model, v.coarse);
     }
     avatar_.Clear();
     for (MeshRenderer* r : list.avatarMeshes) {
@@ -535,11 +516,11 @@ void SceneRenderer::BuildMeshes(const SceneDrawList& list, const CameraView& vie
                r->Object().WorldMatrix() * Matrix4::TRS(r->offset, Quaternion::Identity(), r->size),
                true);
     }
-    if (groundRenderer_) BuildTerrain(groundModel_, *groundColour_);
+    if (groundRenderer_) BuildTerrain(groundModel_, *groundColour_, light_.towardsCamera);
     // Far first, so nearer glass blends over what lies behind it.
     std::stable_sort(transparent_.begin(), transparent_.end(),
-                     [](const Transparent& a, const Transparent& b) { return a.depth > b.depth; });
-    for (const Transparent& t : transparent_)
+                     [](const Visible& a, const Visible& b) { return a.depth > b.depth; });
+    for (const Visible& t : transparent_)
         Append(transparentBatch_, *t.renderer, t.model, t.coarse);
 }
 
@@ -588,6 +569,13 @@ void SceneRenderer::BuildBoards(const SceneDrawList& list, const CameraView& vie
     }
 }
 
+void SceneRenderer::Draw(const Stream& stream, const MeshBatch& batch) {
+    Upload(stream, batch.vertices.data(), batch.vertices.size() * sizeof(MeshBatch::Vertex),
+           batch.indices);
+    glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(batch.indices.size()), GL_UNSIGNED_INT,
+                   nullptr);
+}
+
 void SceneRenderer::Upload(const Stream& stream, const void* vertices, size_t vertexBytes,
                            const std::vector<uint32_t>& indices) {
     glBindVertexArray(stream.vao);
@@ -601,7 +589,7 @@ void SceneRenderer::Upload(const Stream& stream, const void* vertices, size_t ve
 
 void SceneRenderer::Draw(const SceneDrawList& list, const CameraView& view, Color clear,
                          float particleStep) {
-    BuildMeshes(list, view);
+    BuildMeshes(list, view, clear);
     BuildBoards(list, view, particleStep);
     const Palette palette = PaletteFor(groundColour_.value_or(clear));
 
@@ -618,28 +606,17 @@ void SceneRenderer::Draw(const SceneDrawList& list, const CameraView& view, Colo
     glCullFace(GL_BACK);
     glFrontFace(CameraView::FRONT_FACE_CLOCKWISE ? GL_CW : GL_CCW);
 
-    meshProgram_.Use();
-    glUniformMatrix4fv(meshViewProjection_, 1, GL_FALSE, view.viewProjection.m);
-    Vector3 light = LIGHT_DIRECTION.Normalized();
-    glUniform3f(meshLight_, light.x, light.y, light.z);
-    glUniform1f(meshGround_, groundHeight_);
-    glUniform3f(meshHorizon_, palette.horizon.r, palette.horizon.g, palette.horizon.b);
-    glUniform1f(meshNearer_, 0);
-    glUniform3f(meshBounce_, palette.bounce.r, palette.bounce.g, palette.bounce.b);
-    glUniform4f(meshFlat_, 0, 0, 0, 0);
-    if (groundRenderer_ && !terrain_.indices.empty()) {
+    if (groundRenderer_ && !terrain_.Empty()) {
         terrainProgram_.Use();
         glUniformMatrix4fv(terrainViewProjection_, 1, GL_FALSE, view.viewProjection.m);
-        glUniform3f(terrainLight_, light.x, light.y, light.z);
-        glUniform3f(terrainBounce_, palette.bounce.r, palette.bounce.g, palette.bounce.b);
-        glUniform3f(terrainHorizon_, palette.horizon.r, palette.horizon.g, palette.horizon.b);
         if (!terrainUploaded_) {
             // Drawn every frame from the same store; uploaded only when the ground changes.
             glBindVertexArray(terrainStream_.vao);
             glBindBuffer(GL_ARRAY_BUFFER, terrainStream_.vertices);
-            glBufferData(GL_ARRAY_BUFFER,
-                         static_cast<GLsizeiptr>(terrain_.vertices.size() * sizeof(Vertex)),
-                         terrain_.vertices.data(), GL_STATIC_DRAW);
+            glBufferData(
+                GL_ARRAY_BUFFER,
+                static_cast<GLsizeiptr>(terrain_.vertices.size() * sizeof(MeshBatch::Vertex)),
+                terrain_.vertices.data(), GL_STATIC_DRAW);
             glBufferData(GL_ELEMENT_ARRAY_BUFFER,
                          static_cast<GLsizeiptr>(terrain_.indices.size() * sizeof(uint32_t)),
                          terrain_.indices.data(), GL_STATIC_DRAW);
@@ -648,29 +625,30 @@ void SceneRenderer::Draw(const SceneDrawList& list, const CameraView& view, Colo
         glBindVertexArray(terrainStream_.vao);
         glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(terrain_.indices.size()), GL_UNSIGNED_INT,
                        nullptr);
-        meshProgram_.Use();
     }
-    if (!opaque_.indices.empty()) {
-        Upload(opaqueStream_, opaque_.vertices.data(), opaque_.vertices.size() * sizeof(Vertex),
-               opaque_.indices);
-        glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(opaque_.indices.size()), GL_UNSIGNED_INT,
-                       nullptr);
+    if (!opaque_.Empty()) {
+        meshProgram_.Use();
+        glUniformMatrix4fv(meshViewProjection_, 1, GL_FALSE, view.viewProjection.m);
+        Draw(opaqueStream_, opaque_);
+    }
+    if (!striped_.Empty()) {
+        stripedProgram_.Use();
+        glUniformMatrix4fv(stripedViewProjection_, 1, GL_FALSE, view.viewProjection.m);
+        Draw(stripedStream_, striped_);
     }
 
-    if (!avatar_.indices.empty()) {
+    if (!avatar_.Empty()) {
         // The avatar again, flat and a little nearer, wherever something in front hides it.
-        Upload(avatarStream_, avatar_.vertices.data(), avatar_.vertices.size() * sizeof(Vertex),
-               avatar_.indices);
         glDepthMask(GL_FALSE);
         glDepthFunc(GL_GREATER);
         glEnable(GL_BLEND);
         glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-        glUniform1f(meshNearer_, AVATAR_SILHOUETTE_NEARER / (view.farClip - view.nearClip) * 2);
-        glUniform4f(meshFlat_, 1.0f, 0.86f, 0.45f, 0.55f);
-        glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(avatar_.indices.size()), GL_UNSIGNED_INT,
-                       nullptr);
-        glUniform4f(meshFlat_, 0, 0, 0, 0);
-        glUniform1f(meshNearer_, 0);
+        silhouetteProgram_.Use();
+        glUniformMatrix4fv(silhouetteViewProjection_, 1, GL_FALSE, view.viewProjection.m);
+        glUniform1f(silhouetteNearer_,
+                    AVATAR_SILHOUETTE_NEARER / (view.farClip - view.nearClip) * 2);
+        glUniform4f(silhouetteColour_, 1.0f, 0.86f, 0.45f, 0.55f);
+        Draw(avatarStream_, avatar_);
         glDepthFunc(GL_LEQUAL);
     }
 
@@ -690,13 +668,11 @@ void SceneRenderer::Draw(const SceneDrawList& list, const CameraView& view, Colo
                        nullptr);
     }
 
-    if (!transparentBatch_.indices.empty()) {
+    if (!transparentBatch_.Empty()) {
         glEnable(GL_CULL_FACE);
-        meshProgram_.Use();
-        Upload(transparentStream_, transparentBatch_.vertices.data(),
-               transparentBatch_.vertices.size() * sizeof(Vertex), transparentBatch_.indices);
-        glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(transparentBatch_.indices.size()),
-                       GL_UNSIGNED_INT, nullptr);
+        stripedProgram_.Use();
+        glUniformMatrix4fv(stripedViewProjection_, 1, GL_FALSE, view.viewProjection.m);
+        Draw(transparentStream_, transparentBatch_);
     }
 
     if (boardIndices_.size() > shadowIndexCount_) {

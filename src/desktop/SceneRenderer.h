@@ -11,11 +11,13 @@
 // drawn from the ground's material colour (see Palette), so a planet's ground colour carries
 // into its whole picture. The avatar shows as a silhouette wherever something hides it.
 //
-// Everything is batched: each frame the visible meshes are transformed on the CPU into one
-// vertex stream and drawn with one call per pass. A software rasteriser pays a fixed price per
-// draw call and per instance that dwarfs a few thousand small triangles, so batches keep a
-// late-game base of a thousand objects at the display's rate. Objects outside the view are
-// skipped, and round shapes that cover only a few pixels use a coarser cut.
+// Everything is batched: each frame the visible meshes are transformed and lit on the CPU
+// into one vertex stream, without the facets turned away from the camera (see MeshBatch), and
+// drawn with one call per pass, so the fragment stage does little more than copy a colour. A
+// software rasteriser pays a fixed price per draw call and per instance that dwarfs a few thousand
+// small triangles, so batches keep a late-game base of a thousand objects at the display's rate.
+// Objects outside the view are skipped, and round shapes that cover only a few pixels use a coarser
+// cut.
 //
 // Needs a current OpenGL 3.3 core (or GLES 3.0) context for its whole life.
 
@@ -28,6 +30,7 @@
 #include <vector>
 
 #include "desktop/CameraView.h"
+#include "desktop/MeshBatch.h"
 #include "desktop/PrimitiveMesh.h"
 #include "desktop/SceneDrawList.h"
 #include "desktop/ShaderProgram.h"
@@ -82,29 +85,13 @@ public:
     size_t LastMeshCount() const { return lastMeshes_; }
 
 private:
-    struct Vertex {
-        float position[3];
-        float normal[3];
-        float uv[2];
-        uint8_t colour[4];
-        float stripes[3];  // texture offset x, y; stripes on
-        float haze;        // 0 the surface's colour .. 1 the sky's haze
-    };
     struct BoardVertex {
         float position[3];
         float local[2];  // -1..1 across the quad
         uint8_t colour[4];
         float shape;  // 0 soft puff, 1 round shadow, 2 box shadow
     };
-    struct Batch {
-        std::vector<Vertex> vertices;
-        std::vector<uint32_t> indices;
-        void Clear() {
-            vertices.clear();
-            indices.clear();
-        }
-    };
-    struct Transparent {
+    struct Visible {
         float depth;
         const MeshRenderer* renderer;
         Matrix4 model;
@@ -114,39 +101,41 @@ private:
         GLuint vao = 0, vertices = 0, indices = 0;
     };
 
-    void Append(Batch& batch, const MeshRenderer& renderer, const Matrix4& model, bool coarse);
-    void AppendShape(Batch& batch, const PrimitiveMesh& mesh, const Matrix4& model, Color c,
-                     float haze, bool stripes = false, Vector2 offset = {});
+    void Append(MeshBatch& batch, const MeshRenderer& renderer, const Matrix4& model, bool coarse);
     // The cliffs and the boulders below them around the ground slab `ground` (its model
     // matrix, unit box), rebuilt only when the ground moves or changes colour.
-    void BuildTerrain(const Matrix4& ground, Color colour);
+    // Only the facets that face `towardsCamera` are kept: built again when the view turns.
+    void BuildTerrain(const Matrix4& ground, Color colour, Vector3 towardsCamera);
     // A soft shadow on the ground under an opaque renderer standing on it.
     void ContactShadow(const MeshRenderer& renderer, const Matrix4& model);
-    void BuildMeshes(const SceneDrawList& list, const CameraView& view);
+    void BuildMeshes(const SceneDrawList& list, const CameraView& view, Color clear);
     void BuildBoards(const SceneDrawList& list, const CameraView& view, float particleStep);
     void Quad(Vector3 centre, Vector3 u, Vector3 v, Color colour, float shape);
     static void Upload(const Stream& stream, const void* vertices, size_t vertexBytes,
                        const std::vector<uint32_t>& indices);
+    static void Draw(const Stream& stream, const MeshBatch& batch);
 
-    ShaderProgram meshProgram_, boardProgram_, terrainProgram_;
-    GLint terrainViewProjection_ = -1, terrainLight_ = -1, terrainBounce_ = -1,
-          terrainHorizon_ = -1;
-    GLint meshViewProjection_ = -1, meshLight_ = -1, boardViewProjection_ = -1;
-    GLint meshGround_ = -1, meshHorizon_ = -1, meshNearer_ = -1, meshBounce_ = -1, meshFlat_ = -1;
+    ShaderProgram meshProgram_, stripedProgram_, terrainProgram_, silhouetteProgram_, boardProgram_;
+    GLint meshViewProjection_ = -1, stripedViewProjection_ = -1, terrainViewProjection_ = -1,
+          silhouetteViewProjection_ = -1, silhouetteNearer_ = -1, silhouetteColour_ = -1,
+          boardViewProjection_ = -1;
     // Cut once, for both levels of detail.
     std::array<PrimitiveMesh, 6> fine_, coarse_;
-    Stream opaqueStream_, transparentStream_, boardStream_, terrainStream_, avatarStream_;
+    Stream opaqueStream_, stripedStream_, transparentStream_, boardStream_, terrainStream_,
+        avatarStream_;
 
     // Per frame, kept to reuse their memory.
-    Batch opaque_, transparentBatch_, avatar_;
+    MeshBatch opaque_, striped_, transparentBatch_, avatar_;
+    MeshBatch::Light light_;
     // Per ground: the surroundings, uploaded once.
-    Batch terrain_;
+    MeshBatch terrain_;
     bool terrainValid_ = false, terrainUploaded_ = false;
     Matrix4 terrainGround_;
+    Vector3 terrainEye_;
     Color terrainColour_;
     const MeshRenderer* groundRenderer_ = nullptr;
     Matrix4 groundModel_;
-    std::vector<Transparent> transparent_;
+    std::vector<Visible> solid_, transparent_;
     struct Standing {
         const MeshRenderer* renderer;
         Matrix4 model;

@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "TempDir.h"
 #include "app/RunBinary.h"
 
 using outpost::testing::RunOutpost;
@@ -20,18 +21,16 @@ protected:
     void SetUp() override {
         setenv("SDL_VIDEODRIVER", "dummy", 1);
         setenv("SDL_AUDIODRIVER", "dummy", 1);
-        dataDir =
-            std::filesystem::path(testing::TempDir()) /
-            ("play-" + std::string(testing::UnitTest::GetInstance()->current_test_info()->name()));
-        std::filesystem::remove_all(dataDir);
     }
     void TearDown() override {
         unsetenv("SDL_VIDEODRIVER");
         unsetenv("SDL_AUDIODRIVER");
-        std::filesystem::remove_all(dataDir);
     }
-    std::string DataDir() const { return "--data-dir '" + dataDir.string() + "' "; }
-    std::filesystem::path dataDir;
+    std::string DataDir() const { return "--data-dir '" + temp.Path().string() + "' "; }
+    // Two test binaries (the plain and the sanitizer build) may run at once: each test gets a
+    // folder no other process can be handed.
+    outpost::testing::TempDir temp{"outpost-play"};
+    const std::filesystem::path& dataDir = temp.Path();
 };
 
 TEST_F(PlayCommandTest, BadWindowOptionsAreUsageErrors) {
