@@ -226,6 +226,7 @@ void Building::Recalculate() {
             step < static_cast<int>(colliderPositions.size())) {
             box->size = colliderSize[step];
             box->center = colliderPositions[step];
+            box->ShapeChanged();
         }
     }
 }

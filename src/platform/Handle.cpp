@@ -2,11 +2,6 @@
 
 namespace outpost {
 
-HandleTable& HandleTable::Global() {
-    static HandleTable table;
-    return table;
-}
-
 HandleId HandleTable::Register(HandleTarget* target) {
     uint32_t index;
     if (!free_.empty()) {

@@ -22,6 +22,9 @@ struct HandleId {
 
 class HandleTable {
 public:
+    constexpr HandleTable() = default;
+    // Every reference resolves through this table, so it is reached without a call or an
+    // initialisation guard; being constant-initialised it also outlives every target.
     static HandleTable& Global();
 
     HandleId Register(HandleTarget* target);
@@ -40,6 +43,14 @@ private:
     std::vector<Slot> slots_;
     std::vector<uint32_t> free_;
 };
+
+namespace detail {
+constinit inline HandleTable globalHandles;
+}  // namespace detail
+
+inline HandleTable& HandleTable::Global() {
+    return detail::globalHandles;
+}
 
 // Base of everything a weak reference may point at.
 class HandleTarget {

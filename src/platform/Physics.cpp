@@ -1,12 +1,12 @@
 #include "platform/Physics.h"
 
 #include <algorithm>
+#include <bit>
 #include <cassert>
 #include <cmath>
 #include <compare>
 #include <cstdint>
 #include <map>
-#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -43,16 +43,28 @@ float Axis(const Vector3& v, int i) {
     return i == 0 ? v.x : (i == 1 ? v.y : v.z);
 }
 
-// A volume in world space, with its axis-aligned bounds.
+// A volume in world space, with its axis-aligned bounds (first: the broad phase reads only
+// those).
 struct WorldShape {
+    Vector3 min, max;
+    bool finite = true;  // a volume at an infinite or NaN place never overlaps
     TriggerVolume::Shape kind = TriggerVolume::Shape::Sphere;
     Vector3 center;
     Vector3 axis[3] = {Vector3::Right(), Vector3::Up(), Vector3::Forward()};
     float half[3] = {0, 0, 0};
     float radius = 0;
-    Vector3 min, max;
-    bool finite = true;  // a volume at an infinite or NaN place never overlaps
+    // A box's own share of the separation tests along its face normals, the same in every
+    // pair: its projected half-width and the touch slack on each axis.
+    float faceReach[3] = {0, 0, 0};
+    float faceSlack[3] = {0, 0, 0};
 };
+
+// Projected half-width of a box on a direction.
+float ProjectedRadius(const WorldShape& box, const Vector3& dir) {
+    return box.half[0] * std::fabs(box.axis[0].Dot(dir)) +
+           box.half[1] * std::fabs(box.axis[1].Dot(dir)) +
+           box.half[2] * std::fabs(box.axis[2].Dot(dir));
+}
 
 WorldShape ComputeShape(const TriggerVolume& v) {
     const SceneObject& o = v.Object();
@@ -77,6 +89,10 @@ WorldShape ComputeShape(const TriggerVolume& v) {
                 e[j] += std::fabs(Axis(s.axis[i], j)) * s.half[i];
         }
         extent = {e[0], e[1], e[2]};
+        for (int i = 0; i < 3; ++i) {
+            s.faceReach[i] = ProjectedRadius(s, s.axis[i]);
+            s.faceSlack[i] = kTouchSlack * s.axis[i].Length();
+        }
     } else {
         const float largest =
             std::max({std::fabs(scale.x), std::fabs(scale.y), std::fabs(scale.z)});
@@ -113,24 +129,36 @@ bool SphereBox(const WorldShape& sphere, const WorldShape& box) {
     return outside <= reach * reach;
 }
 
-// Projected half-width of a box on a direction.
-float ProjectedRadius(const WorldShape& box, const Vector3& dir) {
-    return box.half[0] * std::fabs(box.axis[0].Dot(dir)) +
-           box.half[1] * std::fabs(box.axis[1].Dot(dir)) +
-           box.half[2] * std::fabs(box.axis[2].Dot(dir));
-}
-
 // Separating axis test: the three face normals of each box and the nine cross products of
 // their edges. A cross product of parallel edges is (nearly) zero and then separates nothing,
 // which is right: the face normals already cover that case.
+// Whether `p` lies inside `box` with room to spare on every axis. A box whose centre does
+// overlaps the other box on every axis the separation test tries, by a margin far beyond
+// rounding, so the test's answer is known: most boxes tested are items and visitors well
+// inside an area.
+bool CentreWellInside(const WorldShape& box, const Vector3& p) {
+    const Vector3 d = p - box.center;
+    for (int i = 0; i < 3; ++i) {
+        if (!(std::fabs(d.Dot(box.axis[i])) <= box.half[i] * 0.999f - 1e-3f)) return false;
+    }
+    return true;
+}
+
 bool BoxBox(const WorldShape& a, const WorldShape& b) {
+    if (CentreWellInside(b, a.center) || CentreWellInside(a, b.center)) return true;
     const Vector3 t = b.center - a.center;
     auto separates = [&](const Vector3& dir) {
         const float slack = kTouchSlack * dir.Length();
         return std::fabs(t.Dot(dir)) > ProjectedRadius(a, dir) + ProjectedRadius(b, dir) + slack;
     };
+    // The face normals with each box's own share taken from its shape: the same sums.
     for (int i = 0; i < 3; ++i) {
-        if (separates(a.axis[i]) || separates(b.axis[i])) return false;
+        const Vector3& da = a.axis[i];
+        if (std::fabs(t.Dot(da)) > a.faceReach[i] + ProjectedRadius(b, da) + a.faceSlack[i])
+            return false;
+        const Vector3& db = b.axis[i];
+        if (std::fabs(t.Dot(db)) > ProjectedRadius(a, db) + b.faceReach[i] + b.faceSlack[i])
+            return false;
     }
     for (int i = 0; i < 3; ++i) {
         for (int j = 0; j < 3; ++j) {
@@ -161,6 +189,62 @@ uint64_t CellKey(int32_t x, int32_t y, int32_t z) {
            (static_cast<uint64_t>(y + kCellLimit) << 21) | static_cast<uint64_t>(z + kCellLimit);
 }
 
+// The grid's cells by key, in one open-addressed array: a query looks at a few cells per
+// changed volume every step, and a probe here is one multiply and usually one cache line.
+// A cell once used stays (emptied) rather than being taken out, as the places volumes go
+// to are few and come back.
+class CellTable {
+public:
+    // The volumes in a cell, or nullptr for a cell never used.
+    std::vector<int>* Find(uint64_t key) {
+        if (slots_.empty()) return nullptr;
+        for (size_t i = Home(key);; i = (i + 1) & mask_) {
+            Slot& s = slots_[i];
+            if (!s.used) return nullptr;
+            if (s.key == key) return &s.volumes;
+        }
+    }
+    std::vector<int>& Get(uint64_t key) {
+        if ((used_ + 1) * 2 > slots_.size()) Grow();
+        for (size_t i = Home(key);; i = (i + 1) & mask_) {
+            Slot& s = slots_[i];
+            if (s.used && s.key == key) return s.volumes;
+            if (!s.used) {
+                s.used = true;
+                s.key = key;
+                ++used_;
+                return s.volumes;
+            }
+        }
+    }
+
+private:
+    struct Slot {
+        uint64_t key = 0;
+        bool used = false;
+        std::vector<int> volumes;
+    };
+    size_t Home(uint64_t key) const {
+        return static_cast<size_t>((key * 0x9E3779B97F4A7C15ull) >> shift_) & mask_;
+    }
+    void Grow() {
+        std::vector<Slot> old;
+        old.swap(slots_);
+        const size_t size = old.empty() ? 256 : old.size() * 2;
+        slots_.resize(size);
+        mask_ = size - 1;
+        shift_ = 64 - std::countr_zero(size);
+        used_ = 0;
+        for (Slot& s : old) {
+            if (s.used) Get(s.key).swap(s.volumes);
+        }
+    }
+    std::vector<Slot> slots_;
+    size_t mask_ = 0;
+    int shift_ = 64;
+    size_t used_ = 0;
+};
+
 // The shape parameter a volume's cached world shape was computed from.
 Vector3 ShapeParameter(const TriggerVolume& v) {
     if (v.GetShape() == TriggerVolume::Shape::Box) return static_cast<const BoxTrigger&>(v).size;
@@ -179,6 +263,14 @@ PhysicsBody* TriggerVolume::AttachedBody() const {
         }
     }
     return nullptr;
+}
+
+TriggerVolume::~TriggerVolume() {
+    if (world_) world_->Forget(this);
+}
+
+void TriggerVolume::ShapeChanged() {
+    if (world_) world_->ShapeChanged(this);
 }
 
 void TriggerVolume::OnEnable() {
@@ -201,6 +293,10 @@ void TriggerVolume::WorldBounds(Vector3& min, Vector3& max) const {
 
 bool TriggerVolume::Overlaps(const TriggerVolume& other) const {
     return ShapesOverlap(ComputeShape(*this), ComputeShape(other));
+}
+
+PhysicsBody::~PhysicsBody() {
+    if (world_) world_->Forget(this);
 }
 
 void PhysicsBody::OnEnable() {
@@ -228,6 +324,7 @@ struct PhysicsWorld::Impl {
         Ref<TriggerVolume> volume;
         Ref<SceneObject> object;
         Ref<SceneObject> bodyObject;
+        int slot = -1;  // the volume's, while it takes part
     };
     struct Contact {
         Side a, b;  // a: the volume registered first
@@ -235,29 +332,31 @@ struct PhysicsWorld::Impl {
 
     enum class Placement { None, Cells, Large };
 
-    struct Entry {
-        TriggerVolume* volume = nullptr;  // nullptr: a free slot
-        Ref<TriggerVolume> ref;           // guards against a volume freed unannounced
-        uint64_t serial = 0;
-
-        // World shape and what it was computed from.
-        bool shapeValid = false;
-        uint64_t shapeVersion = 0;
-        Vector3 shapeCenter, shapeParameter;
-        WorldShape shape;
-
-        Placement placement = Placement::None;
-        int32_t cellMin[3] = {0, 0, 0}, cellMax[3] = {0, 0, 0};
-
-        // Attached body, valid while neither the transform nor the set of bodies changed.
+    // What a grid query reads of every volume it meets comes first, within one cache line:
+    // most of those volumes are turned away on these fields alone.
+    struct alignas(64) Entry {
+        // Attached body, valid until a body joins or leaves on the volume's object or a
+        // parent, or the object moves to another parent.
         PhysicsBody* body = nullptr;
-        bool bodyValid = false;
-        uint64_t bodyVersion = 0, bodyEpoch = 0;
-
+        uint64_t serial = 0;
         uint64_t queryStamp = 0;
         // The last step in which the shape or the body changed: pairs of two volumes that
         // did not change keep their contact (or its absence) without a test.
         uint64_t changedStep = 0;
+        Placement placement = Placement::None;  // None for a free slot too
+        WorldShape shape;                       // its bounds, then the rest
+
+        TriggerVolume* volume = nullptr;  // nullptr: a free slot
+        // World shape and what it was computed from.
+        bool shapeValid = false;
+        bool bodyValid = false;
+        // Listed in `pending`: something the world shape or the body depends on may have
+        // changed since the last step.
+        bool pending = false;
+        uint64_t shapeVersion = 0;
+        Vector3 shapeCenter, shapeParameter;
+
+        int32_t cellMin[3] = {0, 0, 0}, cellMax[3] = {0, 0, 0};
     };
 
     struct BodyEntry {
@@ -282,20 +381,19 @@ struct PhysicsWorld::Impl {
         int slotA, slotB;
     };
 
-    explicit Impl(Scene& s) : scene(s) {}
+    Impl(Scene& s, PhysicsWorld& w) : scene(s), owner(w) {}
 
     Scene& scene;
+    PhysicsWorld& owner;
     std::vector<Entry> entries;
     std::vector<int> freeSlots;
     size_t liveVolumes = 0;
     uint64_t nextSerial = 1;
 
-    std::unordered_map<uint64_t, std::vector<int>> cells;
+    CellTable cells;
     std::vector<int> large;
 
     std::vector<BodyEntry> bodies;
-    // Bumped whenever a body joins or leaves, so cached attachments are looked up again.
-    uint64_t bodyEpoch = 1;
 
     std::map<PairKey, Contact> contacts;
     // Contacts ended by a volume leaving the world; their exits go out in the next step.
@@ -306,12 +404,17 @@ struct PhysicsWorld::Impl {
     uint64_t stepCount = 0;
     bool stepping = false;
 
+    // The volumes to look at in the next step: new ones, and those whose object moved, whose
+    // shape was changed or whose body may have changed. Everything else is known unchanged.
+    std::vector<int> pending;
     // Kept between steps for their capacity.
+    std::vector<int> looking;       // `pending` as the step takes it over
     std::vector<int> changedSlots;  // volumes that changed this step, found by UpdateVolumes
     std::vector<Overlap> overlaps;
     std::vector<Event> events;
     std::vector<Ref<Component>> receivers;
     int sendDepth = 0;
+    std::vector<const SceneObject*> walkStack;
 
     // ---- registration ----
 
@@ -328,19 +431,72 @@ struct PhysicsWorld::Impl {
         Entry& e = entries[slot];
         e = Entry{};
         e.volume = v;
-        e.ref = v;
         e.serial = nextSerial++;
         v->worldIndex = slot;
+        v->world_ = &owner;
+        ++v->Object().volumeCount_;
         ++liveVolumes;
+        Queue(slot);
+    }
+
+    void Queue(int slot) {
+        Entry& e = entries[slot];
+        if (e.pending) return;
+        e.pending = true;
+        pending.push_back(slot);
+    }
+
+    // Queues the registered volumes among `o`'s components; `bodyToo` when the body they move
+    // with may be another one now.
+    void QueueVolumesOf(const SceneObject& o, bool bodyToo) {
+        for (const auto& c : o.Components()) {
+            const auto* v = detail::ComponentCast<TriggerVolume>(c.get());
+            if (!v) continue;
+            const int slot = v->worldIndex;
+            if (slot < 0 || slot >= static_cast<int>(entries.size())) continue;
+            Entry& e = entries[slot];
+            if (e.volume != v) continue;
+            if (bodyToo) e.bodyValid = false;
+            Queue(slot);
+        }
+    }
+
+    // A body joined or left at `root`, or `root` moved to another parent: the volumes below
+    // may move with another body now.
+    void QueueBodiesUnder(const SceneObject& root) {
+        std::vector<const SceneObject*>& stack = walkStack;
+        stack.clear();
+        stack.push_back(&root);
+        while (!stack.empty()) {
+            const SceneObject* o = stack.back();
+            stack.pop_back();
+            if (o->volumeCount_ > 0) QueueVolumesOf(*o, true);
+            for (const SceneObject* child : o->Children())
+                stack.push_back(child);
+        }
     }
 
     void RemoveVolume(TriggerVolume* v) {
         const int slot = v->worldIndex;
         v->worldIndex = -1;
+        v->world_ = nullptr;
         if (slot < 0 || slot >= static_cast<int>(entries.size()) || entries[slot].volume != v) {
             return;
         }
+        --v->Object().volumeCount_;
         ReleaseSlot(slot, true);
+    }
+
+    // A volume freed without leaving the world (swept away with its scene): nobody is left to
+    // hear an exit, and neither it nor its object may be touched any more.
+    void ForgetVolume(TriggerVolume* v) {
+        const int slot = v->worldIndex;
+        v->worldIndex = -1;
+        v->world_ = nullptr;
+        if (slot < 0 || slot >= static_cast<int>(entries.size()) || entries[slot].volume != v) {
+            return;
+        }
+        ReleaseSlot(slot, false);
     }
 
     // Takes a volume out of the grid and its contacts, which become departures (with their
@@ -371,7 +527,9 @@ struct PhysicsWorld::Impl {
     bool IsLive(int slot, uint64_t serial) const {
         if (slot < 0 || slot >= static_cast<int>(entries.size())) return false;
         const Entry& e = entries[slot];
-        return e.volume && e.serial == serial && e.ref;
+        // A volume leaves its slot however it goes (see ForgetVolume), so a slot that still
+        // names the serial holds the volume.
+        return e.volume && e.serial == serial;
     }
 
     // ---- grid ----
@@ -384,15 +542,13 @@ struct PhysicsWorld::Impl {
             for (int32_t x = e.cellMin[0]; x <= e.cellMax[0]; ++x) {
                 for (int32_t y = e.cellMin[1]; y <= e.cellMax[1]; ++y) {
                     for (int32_t z = e.cellMin[2]; z <= e.cellMax[2]; ++z) {
-                        auto it = cells.find(CellKey(x, y, z));
-                        if (it == cells.end()) continue;
-                        auto& list = it->second;
-                        auto pos = std::find(list.begin(), list.end(), slot);
-                        if (pos != list.end()) {
-                            *pos = list.back();
-                            list.pop_back();
+                        std::vector<int>* list = cells.Find(CellKey(x, y, z));
+                        if (!list) continue;
+                        auto pos = std::find(list->begin(), list->end(), slot);
+                        if (pos != list->end()) {
+                            *pos = list->back();
+                            list->pop_back();
                         }
-                        if (list.empty()) cells.erase(it);
                     }
                 }
             }
@@ -429,18 +585,12 @@ struct PhysicsWorld::Impl {
         for (int32_t x = lo[0]; x <= hi[0]; ++x) {
             for (int32_t y = lo[1]; y <= hi[1]; ++y) {
                 for (int32_t z = lo[2]; z <= hi[2]; ++z)
-                    cells[CellKey(x, y, z)].push_back(slot);
+                    cells.Get(CellKey(x, y, z)).push_back(slot);
             }
         }
     }
 
     // ---- the step ----
-
-    void DropFreedBodies() {
-        const size_t before = bodies.size();
-        std::erase_if(bodies, [](const BodyEntry& b) { return !b.ref; });
-        if (bodies.size() != before) ++bodyEpoch;
-    }
 
     void Integrate(PhysicsWorld& world, float dt) {
         const float ground = world.groundHeight;
@@ -454,7 +604,7 @@ struct PhysicsWorld::Impl {
             }
             SceneObject& o = b.Object();
             if (b.resting_ && b.pendingForce_ == Vector3{} && b.velocity == Vector3{} &&
-                o.TransformVersion() == be.restVersion && be.restVersion != 0 &&
+                !o.TransformChangedSince(be.restVersion) && be.restVersion != 0 &&
                 be.restGround == ground && be.restOffset == b.restOffset) {
                 continue;
             }
@@ -489,20 +639,20 @@ struct PhysicsWorld::Impl {
         }
     }
 
-    // Brings every volume's world shape, grid cells and body up to date and lists the volumes
-    // that changed. Unchanged volumes cost one comparison each.
+    // Brings the world shape, grid cells and body of every volume that may have changed up to
+    // date and lists those that did. The others are not looked at.
     void UpdateVolumes() {
         ++stepCount;
         changedSlots.clear();
-        for (int slot = 0; slot < static_cast<int>(entries.size()); ++slot) {
+        looking.swap(pending);
+        pending.clear();
+        // In slot order, as a walk over every volume would meet them.
+        std::sort(looking.begin(), looking.end());
+        looking.erase(std::unique(looking.begin(), looking.end()), looking.end());
+        for (int slot : looking) {
             Entry& e = entries[slot];
-            if (!e.volume) continue;
-            if (!e.ref) {
-                // Freed without leaving the world (swept away with its scene): nobody is left
-                // to hear an exit, and the pointer must not be touched again.
-                ReleaseSlot(slot, false);
-                continue;
-            }
+            if (!e.volume || !e.pending) continue;  // left the world since it was queued
+            e.pending = false;
             const TriggerVolume& v = *e.volume;
             const uint64_t version = v.Object().TransformVersion();
             const Vector3 parameter = ShapeParameter(v);
@@ -517,20 +667,29 @@ struct PhysicsWorld::Impl {
                 e.shapeParameter = parameter;
                 PlaceInGrid(slot);
             }
-            if (!e.bodyValid || e.bodyVersion != version || e.bodyEpoch != bodyEpoch) {
+            if (!e.bodyValid) {
                 PhysicsBody* body = v.AttachedBody();
                 body = body && body->registered_ ? body : nullptr;
                 if (body != e.body) changed = true;
                 e.body = body;
                 e.bodyValid = true;
-                e.bodyVersion = version;
-                e.bodyEpoch = bodyEpoch;
             }
             if (changed) {
                 e.changedStep = stepCount;
                 changedSlots.push_back(slot);
             }
         }
+        looking.clear();
+#ifndef NDEBUG
+        // Whatever changed without a notice would be missed until the volume moves.
+        for (const Entry& e : entries) {
+            if (!e.volume) continue;
+            const TriggerVolume& v = *e.volume;
+            assert(!v.Object().TransformChangedSince(e.shapeVersion));
+            assert(e.shapeCenter == v.center && e.shapeParameter == ShapeParameter(v) &&
+                   "a volume's center, size or radius changed without ShapeChanged()");
+        }
+#endif
     }
 
     // Asks the contact-hearing components of `side`'s receivers about `other`: whether one
@@ -566,7 +725,7 @@ struct PhysicsWorld::Impl {
         if (otherSlot == slot) return;
         const Entry& e = entries[slot];
         Entry& o = entries[otherSlot];
-        if (!o.volume || o.placement == Placement::None || o.queryStamp == queryStamp) return;
+        if (o.placement == Placement::None || o.queryStamp == queryStamp) return;
         o.queryStamp = queryStamp;
         if (!e.body && !o.body) return;
         if (e.body && o.body == e.body) return;
@@ -590,10 +749,7 @@ struct PhysicsWorld::Impl {
         overlaps.clear();
         lastPairTests = 0;
         for (const auto& [key, contact] : contacts) {
-            const TriggerVolume* a = contact.a.volume.Get();
-            const TriggerVolume* b = contact.b.volume.Get();
-            if (!a || !b) continue;
-            const int slotA = a->worldIndex, slotB = b->worldIndex;
+            const int slotA = contact.a.slot, slotB = contact.b.slot;
             if (!IsLive(slotA, key.lo) || !IsLive(slotB, key.hi)) continue;
             if (entries[slotA].changedStep == stepCount || entries[slotB].changedStep == stepCount)
                 continue;
@@ -613,9 +769,9 @@ struct PhysicsWorld::Impl {
             for (int32_t x = e.cellMin[0]; x <= e.cellMax[0]; ++x) {
                 for (int32_t y = e.cellMin[1]; y <= e.cellMax[1]; ++y) {
                     for (int32_t z = e.cellMin[2]; z <= e.cellMax[2]; ++z) {
-                        auto it = cells.find(CellKey(x, y, z));
-                        if (it == cells.end()) continue;
-                        for (int other : it->second)
+                        const std::vector<int>* list = cells.Find(CellKey(x, y, z));
+                        if (!list) continue;
+                        for (int other : *list)
                             Consider(slot, other);
                     }
                 }
@@ -632,13 +788,16 @@ struct PhysicsWorld::Impl {
     Side MakeSide(int slot) const {
         const Entry& e = entries[slot];
         Side s;
+        s.slot = slot;
         s.volume = e.volume;
         s.object = &e.volume->Object();
         if (e.body && &e.body->Object() != &e.volume->Object()) s.bodyObject = &e.body->Object();
         return s;
     }
 
-    Contact MakeContact(int slotA, int slotB) const { return {MakeSide(slotA), MakeSide(slotB)}; }
+    Contact MakeContact(int slotA, int slotB) const {
+        return {MakeSide(slotA), MakeSide(slotB)};
+    }
 
     // The step's reports, ordered by pair: new overlaps enter, known ones stay, contacts no
     // longer overlapping exit, and contacts of departed volumes exit.
@@ -688,8 +847,10 @@ struct PhysicsWorld::Impl {
             SceneObject* o = r->Get();
             if (!o || o->IsDestroyed() || !o->ActiveInHierarchy()) continue;
             targets.clear();
-            for (const auto& c : o->Components())
-                targets.emplace_back(c.get());
+            // A class that overrides none of the contact hooks would only run the empty ones.
+            for (const auto& c : o->Components()) {
+                if (c->HearsContacts()) targets.emplace_back(c.get());
+            }
             for (const Ref<Component>& t : targets) {
                 Component* c = t.Get();
                 TriggerVolume* ov = other.Get();
@@ -752,7 +913,7 @@ struct PhysicsWorld::Impl {
     }
 };
 
-PhysicsWorld::PhysicsWorld(Scene& scene) : impl_(std::make_unique<Impl>(scene)) {}
+PhysicsWorld::PhysicsWorld(Scene& scene) : impl_(std::make_unique<Impl>(scene, *this)) {}
 
 PhysicsWorld::~PhysicsWorld() = default;
 
@@ -761,7 +922,6 @@ void PhysicsWorld::Step(float dt) {
     assert(!w.stepping && "a contact handler cannot step the physics");
     if (w.stepping) return;
     w.stepping = true;
-    w.DropFreedBodies();
     w.Integrate(*this, dt);
     w.UpdateVolumes();
     w.CollectOverlaps();
@@ -793,15 +953,44 @@ void PhysicsWorld::FlushExits(TriggerVolume* v) {
 void PhysicsWorld::Register(PhysicsBody* b) {
     if (b->registered_) return;
     b->registered_ = true;
+    b->world_ = this;
     impl_->bodies.push_back({b, Ref<PhysicsBody>(b)});
-    ++impl_->bodyEpoch;
+    impl_->QueueBodiesUnder(b->Object());
 }
 
 void PhysicsWorld::Unregister(PhysicsBody* b) {
     if (!b->registered_) return;
     b->registered_ = false;
+    b->world_ = nullptr;
     std::erase_if(impl_->bodies, [b](const Impl::BodyEntry& e) { return e.body == b; });
-    ++impl_->bodyEpoch;
+    impl_->QueueBodiesUnder(b->Object());
+}
+
+void PhysicsWorld::Forget(PhysicsBody* b) {
+    if (!b->registered_) return;
+    b->registered_ = false;
+    b->world_ = nullptr;
+    // Its object goes with it, and every volume that moved with it: none is looked at again.
+    std::erase_if(impl_->bodies, [b](const Impl::BodyEntry& e) { return e.body == b; });
+}
+
+void PhysicsWorld::Forget(TriggerVolume* v) {
+    impl_->ForgetVolume(v);
+}
+
+void PhysicsWorld::ObjectMoved(const SceneObject& o) {
+    impl_->QueueVolumesOf(o, false);
+}
+
+void PhysicsWorld::ParentChanged(const SceneObject& o) {
+    impl_->QueueBodiesUnder(o);
+}
+
+void PhysicsWorld::ShapeChanged(TriggerVolume* v) {
+    Impl& w = *impl_;
+    const int slot = v->worldIndex;
+    if (slot >= 0 && slot < static_cast<int>(w.entries.size()) && w.entries[slot].volume == v)
+        w.Queue(slot);
 }
 
 size_t PhysicsWorld::VolumeCount() const {

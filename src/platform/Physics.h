@@ -15,7 +15,8 @@
 // pair, and volumes without bodies never test against each other. Only volumes that changed
 // since the last step (moved, resized, a body gained or lost, newly taking part) look for
 // partners; a pair of two unchanged volumes keeps its contact, or its absence, untested, so
-// resting items and fixed sites cost nothing but a check that they have not changed. A pair
+// resting items and fixed sites cost nothing at all: the world hears of moves from the scene
+// graph and of new shapes from ShapeChanged, and never looks at the others. A pair
 // on which every contact-hearing component declines (Component::ListensForContactWith) is
 // never tested nor reported; a pair that no component hears at all still counts.
 //
@@ -49,10 +50,13 @@ public:
     enum class Shape { Box, Sphere };
 
     explicit TriggerVolume(Shape shape) : shape_(shape) {}
+    ~TriggerVolume() override;
     Shape GetShape() const { return shape_; }
 
-    // Centre in the object's local space.
+    // Centre in the object's local space. After changing it (or a box's size or a sphere's
+    // radius) on a volume taking part, call ShapeChanged so the next step tests it again.
     Vector3 center;
+    void ShapeChanged();
 
     // The body this volume moves with: the nearest enabled PhysicsBody on its object or a
     // parent, or nullptr. Walks the parents; the physics world caches the answer.
@@ -71,7 +75,9 @@ public:
     int worldIndex = -1;
 
 private:
+    friend class PhysicsWorld;
     Shape shape_;
+    PhysicsWorld* world_ = nullptr;  // set while taking part
 };
 
 class BoxTrigger final : public TriggerVolume {
@@ -106,6 +112,7 @@ public:
     // ground wakes it at the next step.
     bool IsResting() const { return resting_; }
 
+    ~PhysicsBody() override;
     void OnEnable() override;
     void OnDisable() override;
     void OnDestroy() override;
@@ -115,6 +122,7 @@ private:
     Vector3 pendingForce_;
     bool resting_ = false;
     bool registered_ = false;
+    PhysicsWorld* world_ = nullptr;  // set while registered
 };
 
 // The physics of one scene. Owned by the scene, stepped from Scene::Frame.
@@ -128,8 +136,8 @@ public:
     Vector3 gravity{0, -9.81f, 0};
     float groundHeight = 0;
 
-    // One fixed step: bodies move, then contacts are reported. Costs a check per volume
-    // plus a grid query per volume that has a body; called from Scene::Frame.
+    // One fixed step: bodies move, then contacts are reported. Costs a grid query per volume
+    // that changed since the last step; called from Scene::Frame.
     void Step(float dt);
 
     // Called by the components as they are enabled and disabled.
@@ -141,6 +149,16 @@ public:
     void FlushExits(TriggerVolume* v);
     void Register(PhysicsBody* b);
     void Unregister(PhysicsBody* b);
+    // A volume or body freed while still taking part (swept away with its scene): let go of
+    // it without reports and without touching its object.
+    void Forget(TriggerVolume* v);
+    void Forget(PhysicsBody* b);
+    // Notices from the scene graph: `o`'s world transform may have changed (its volumes are
+    // tested again in the next step), `o` moved to another parent (the volumes of its subtree
+    // may move with another body), a volume's shape parameters were changed.
+    void ObjectMoved(const SceneObject& o);
+    void ParentChanged(const SceneObject& o);
+    void ShapeChanged(TriggerVolume* v);
 
     // Volumes taking part (active and enabled).
     size_t VolumeCount() const;

@@ -1,6 +1,9 @@
 #include "platform/Scene.h"
 
 #include <algorithm>
+#include <array>
+#include <bit>
+#include <cstdint>
 
 #include "platform/Input.h"
 #include "platform/Navigation.h"
@@ -59,6 +62,20 @@ void Component::StopAllRoutines() {
 }
 
 // ---- SceneObject ----
+
+namespace {
+
+// Setting a transform to what it already is leaves the world transform, and so every cached
+// world value below it, as it is. Compared by bits: -0 and 0 (or two NaNs) are not the same
+// input to the arithmetic that follows.
+template <typename T>
+bool SameBits(const T& a, const T& b) {
+    static_assert(sizeof(T) % sizeof(uint32_t) == 0);
+    auto words = [](const T& v) { return std::bit_cast<std::array<uint32_t, sizeof(T) / 4>>(v); };
+    return words(a) == words(b);
+}
+
+}  // namespace
 
 SceneObject::~SceneObject() = default;
 
@@ -124,29 +141,34 @@ void SceneObject::SetParent(SceneObject* parent, bool keepWorld) {
     parent_ = parent;
     (parent_ ? parent_->children_ : scene_->roots_).push_back(this);
 
+    // The world transform now comes from another parent, whatever the local values end up.
+    MarkDirty();
+    scene_->Physics().ParentChanged(*this);
     if (keepWorld) {
         SetPosition(worldPos);
         SetRotation(worldRot);
         Vector3 ps = parent_ ? parent_->LossyScale() : Vector3::One();
         auto div = [](float a, float b) { return b != 0 ? a / b : a; };
         SetLocalScale({div(worldScale.x, ps.x), div(worldScale.y, ps.y), div(worldScale.z, ps.z)});
-    } else {
-        MarkDirty();
     }
     UpdateActiveInHierarchy(parent_ ? parent_->activeInHierarchy_ : true);
 }
 
 void SceneObject::SetLocalPosition(Vector3 p) {
+    if (SameBits(p, localPosition_)) return;
     localPosition_ = p;
     MarkDirty();
 }
 
 void SceneObject::SetLocalRotation(Quaternion q) {
-    localRotation_ = q.Normalized();
+    const Quaternion n = q.Normalized();
+    if (SameBits(n, localRotation_)) return;
+    localRotation_ = n;
     MarkDirty();
 }
 
 void SceneObject::SetLocalScale(Vector3 s) {
+    if (SameBits(s, localScale_)) return;
     localScale_ = s;
     MarkDirty();
 }
@@ -156,7 +178,11 @@ void SceneObject::SetPosition(Vector3 world) {
 }
 
 Quaternion SceneObject::Rotation() const {
-    return parent_ ? parent_->Rotation() * localRotation_ : localRotation_;
+    if (rotationDirty_) {
+        worldRotation_ = parent_ ? parent_->Rotation() * localRotation_ : localRotation_;
+        rotationDirty_ = false;
+    }
+    return worldRotation_;
 }
 
 void SceneObject::SetRotation(Quaternion world) {
@@ -180,9 +206,16 @@ const Matrix4& SceneObject::WorldMatrix() const {
 }
 
 void SceneObject::MarkDirty() const {
+    // Dirty here means dirty all the way down, and with no version asked since the last bump
+    // the subtree has nothing new to tell: a moving object's children are walked once per
+    // frame rather than once per change.
+    if (dirty_ && rotationDirty_ && !versionSeen_) return;
     static uint64_t counter = 0;
     dirty_ = true;
+    rotationDirty_ = true;
+    versionSeen_ = false;
     transformVersion_ = ++counter;
+    if (volumeCount_ > 0) scene_->Physics().ObjectMoved(*this);
     for (SceneObject* c : children_)
         c->MarkDirty();
 }

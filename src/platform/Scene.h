@@ -194,8 +194,15 @@ public:
     Vector3 Right() const { return Rotation() * Vector3::Right(); }
     Vector3 Up() const { return Rotation() * Vector3::Up(); }
     void LookAt(Vector3 worldTarget, Vector3 up = Vector3::Up());
-    // Bumped whenever this node's world transform may have changed.
-    uint64_t TransformVersion() const { return transformVersion_; }
+    // Differs from every earlier answer once this node's world transform may have changed.
+    // Keep the answer and compare later with TransformChangedSince.
+    uint64_t TransformVersion() const {
+        // The answer is being kept: the next change below any of these nodes must be told.
+        for (const SceneObject* o = this; o; o = o->parent_)
+            o->versionSeen_ = true;
+        return transformVersion_;
+    }
+    bool TransformChangedSince(uint64_t version) const { return transformVersion_ != version; }
 
     // Components.
     template <typename T, typename... Args>
@@ -212,6 +219,7 @@ public:
 
 private:
     friend class Scene;
+    friend class PhysicsWorld;
     SceneObject(Scene& scene, std::string name) : scene_(&scene), name_(std::move(name)) {}
 
     Component* AddComponentImpl(std::unique_ptr<Component> c, bool wantsTick);
@@ -232,8 +240,14 @@ private:
     Quaternion localRotation_;
     Vector3 localScale_ = Vector3::One();
     mutable Matrix4 world_;
+    mutable Quaternion worldRotation_;
     mutable bool dirty_ = true;
+    mutable bool rotationDirty_ = true;
+    // TransformVersion was asked here or below since this node's version was last bumped.
+    mutable bool versionSeen_ = true;
     mutable uint64_t transformVersion_ = 0;
+    // Trigger volumes of this object taking part in the physics, which then hears of moves.
+    uint32_t volumeCount_ = 0;
 };
 
 // An object template: builds an object tree under a fresh root. Templates are how the level

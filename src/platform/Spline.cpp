@@ -44,7 +44,7 @@ void Spline::SetPoints(std::vector<Vector3> points) {
 
 void Spline::UpdateDistances() const {
     const SceneObject& o = Object();
-    if (distancesValid_ && distancesVersion_ == o.TransformVersion()) return;
+    if (distancesValid_ && !o.TransformChangedSince(distancesVersion_)) return;
     distances_.resize(samples_.size());
     float sum = 0;
     Vector3 previous;

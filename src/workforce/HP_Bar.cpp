@@ -99,7 +99,7 @@ void HP_Bar::Tick() {
             // where it would be put again.
             const Vector3 at = target->Position();
             if (!followed_ || at != followedAt_ ||
-                Object().TransformVersion() != followedVersion_) {
+                Object().TransformChangedSince(followedVersion_)) {
                 Object().SetPosition(at);
                 followed_ = true;
                 followedAt_ = at;

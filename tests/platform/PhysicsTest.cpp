@@ -361,6 +361,115 @@ TEST_F(PhysicsTest, VolumesAddedDuringAStepJoinTheNextOne) {
                             "late:enter:probe", "probe:stay:late", "late:stay:probe"}));
 }
 
+// The world looks only at volumes it has heard changed: each way a volume can start or stop
+// touching a fixed site without itself being moved must still be noticed in the next step.
+TEST(PhysicsChangeTest, ChangesAreNoticedWithoutTheVolumeMoving) {
+    struct Case {
+        const char* name;
+        // Builds the volume that changes, beside a bodiless 2 x 2 x 2 site at the origin.
+        std::function<void(Fixture&)> build;
+        std::function<void(Fixture&)> change;
+        size_t before, after;  // contacts
+    };
+    auto kinematic = [](SceneObject* o) { o->AddComponent<PhysicsBody>()->isKinematic = true; };
+    auto boxAt = [&](Fixture& f, Vector3 at, Vector3 size) {
+        SceneObject* o = f.scene.CreateObject("mover");
+        o->SetPosition(at);
+        o->AddComponent<BoxTrigger>()->size = size;
+        kinematic(o);
+    };
+    auto mover = [](Fixture& f) { return f.scene.Find("mover"); };
+    auto box = [&](Fixture& f) { return mover(f)->GetComponent<BoxTrigger>(); };
+    auto sphere = [&](Fixture& f) { return f.scene.Find("mover")->GetComponent<SphereTrigger>(); };
+    const std::vector<Case> cases = {
+        {"a box grown in place",
+         [&](Fixture& f) {
+             boxAt(f, {2, 0, 0}, {1, 1, 1});
+         },
+         [&](Fixture& f) {
+             box(f)->size = {3, 1, 1};
+             box(f)->ShapeChanged();
+         },
+         0, 1},
+        {"a box shrunk in place",
+         [&](Fixture& f) {
+             boxAt(f, {1.5f, 0, 0}, {2, 1, 1});
+         },
+         [&](Fixture& f) {
+             box(f)->size = {0.5f, 1, 1};
+             box(f)->ShapeChanged();
+         },
+         1, 0},
+        {"a sphere's radius grown",
+         [](Fixture& f) {
+             f.AddProbe("mover", {2, 0, 0});
+         },
+         [&](Fixture& f) {
+             sphere(f)->radius = 1.5f;
+             sphere(f)->ShapeChanged();
+         },
+         0, 1},
+        {"a centre moved off the object",
+         [](Fixture& f) {
+             f.AddProbe("mover", {3, 0, 0});
+         },
+         [&](Fixture& f) {
+             sphere(f)->center = {-2, 0, 0};
+             sphere(f)->ShapeChanged();
+         },
+         0, 1},
+        {"a grandparent moved",
+         [&](Fixture& f) {
+             SceneObject* root = f.scene.CreateObject("root");
+             root->SetPosition({10, 0, 0});
+             SceneObject* carrier = f.scene.CreateObject("carrier", root);
+             kinematic(carrier);
+             f.scene.CreateObject("mover", carrier)->AddComponent<SphereTrigger>();
+         },
+         [](Fixture& f) {
+             f.scene.Find("root")->SetPosition({0, 0, 0});
+         },
+         0, 1},
+        {"a body added to the volume's parent",
+         [](Fixture& f) {
+             SceneObject* carrier = f.scene.CreateObject("carrier");
+             f.scene.CreateObject("mover", carrier)->AddComponent<SphereTrigger>();
+         },
+         [&](Fixture& f) { kinematic(f.scene.Find("carrier")); }, 0, 1},
+        {"the body of the volume's parent disabled",
+         [&](Fixture& f) {
+             SceneObject* carrier = f.scene.CreateObject("carrier");
+             kinematic(carrier);
+             f.scene.CreateObject("mover", carrier)->AddComponent<SphereTrigger>();
+         },
+         [](Fixture& f) {
+             f.scene.Find("carrier")->GetComponent<PhysicsBody>()->SetEnabled(false);
+         },
+         1, 0},
+        {"a bodiless volume taken up by a body",
+         [&](Fixture& f) {
+             SceneObject* carrier = f.scene.CreateObject("carrier");
+             carrier->SetPosition({20, 0, 0});
+             kinematic(carrier);
+             f.scene.CreateObject("mover")->AddComponent<SphereTrigger>();
+         },
+         [](Fixture& f) { f.scene.Find("mover")->SetParent(f.scene.Find("carrier")); }, 0, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Fixture f;
+        f.AddBox("site", {0, 0, 0}, {2, 2, 2});
+        c.build(f);
+        f.Frame();
+        f.Frame();
+        EXPECT_EQ(f.World().ContactCount(), c.before);
+        c.change(f);
+        f.Frame();
+        EXPECT_EQ(f.World().ContactCount(), c.after);
+        EXPECT_EQ(mover(f)->Position().y, 0);  // nothing fell: the test moved nothing else
+    }
+}
+
 // Cases where the volumes' world bounds overlap but the volumes do not, or only just touch.
 TEST(PhysicsOverlapTest, RotatedAndScaledShapes) {
     struct Volume {
@@ -390,6 +499,18 @@ TEST(PhysicsOverlapTest, RotatedAndScaledShapes) {
         bool boundsOverlap;
     };
     const Case cases[] = {
+        // A tilted slab 10 x 1 x 10 and a small box above or within it: over the slab's
+        // middle on two of its axes, so only the distance along its normal decides.
+        {"box centred within a tilted slab",
+         {S::Box, {0, 0, 0}, Quaternion::Euler(30, 0, 0), {10, 1, 10}},
+         {S::Box, Quaternion::Euler(30, 0, 0) * Vector3{2, 0.2f, -3}, none, {0.5f, 0.5f, 0.5f}},
+         true,
+         true},
+        {"box below a tilted slab, within its bounds",
+         {S::Box, {0, 0, 0}, Quaternion::Euler(30, 0, 0), {10, 1, 10}},
+         {S::Box, Quaternion::Euler(30, 0, 0) * Vector3{2, -1, -3}, none, {0.5f, 0.5f, 0.5f}},
+         false,
+         true},
         {"sphere beyond the corner of a yawed box",
          {S::Box, {0, 0, 0}, yaw45, {2, 2, 2}},
          {S::Sphere, {1.2f, 0, 1.2f}, none, {0.3f, 0, 0}},

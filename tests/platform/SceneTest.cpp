@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -244,6 +245,93 @@ TEST_F(SceneTest, WorldTransformFollowsParents) {
     EXPECT_NEAR(child->EulerAngles().y, 30, 1e-3f);
     child->SetEulerAngles({0, 100, 0});
     EXPECT_NEAR(child->LocalEulerAngles().y, 70, 1e-3f);
+}
+
+// World values are cached per object: whatever changes above an object after they were read
+// must show in the next read, and setting an object to its own values must not hide that.
+TEST(SceneTransformTest, CachedWorldValuesFollowChangesAbove) {
+    struct Case {
+        const char* name;
+        std::function<void(SceneObject& root, SceneObject& mid, SceneObject& leaf)> change;
+        Vector3 position, forward;  // the leaf's, in world space
+    };
+    const std::vector<Case> cases = {
+        {"nothing changed", [](SceneObject&, SceneObject&, SceneObject&) {}, {1, 0, 2}, {1, 0, 0}},
+        {"root turned",
+         [](SceneObject& r, SceneObject&, SceneObject&) {
+             r.SetEulerAngles({0, 90, 0});
+         },
+         {2, 0, -1},
+         {0, 0, -1}},
+        {"middle moved",
+         [](SceneObject&, SceneObject& m, SceneObject&) {
+             m.SetLocalPosition({0, 3, 0});
+         },
+         {1, 3, 0},
+         {1, 0, 0}},
+        {"leaf set to its own values after the root moved",
+         [](SceneObject& r, SceneObject&, SceneObject& l) {
+             r.SetPosition({5, 0, 0});
+             l.SetLocalPosition(l.LocalPosition());
+             l.SetLocalRotation(l.LocalRotation());
+             l.SetLocalScale(l.LocalScale());
+         },
+         {6, 0, 2},
+         {1, 0, 0}},
+        {"leaf moved to the root, then the root turned",
+         [](SceneObject& r, SceneObject&, SceneObject& l) {
+             l.SetParent(&r);
+             r.SetEulerAngles({0, 90, 0});
+         },
+         {2, 0, -1},
+         {0, 0, -1}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Services services;
+        Scene scene{services};
+        SceneObject* root = scene.CreateObject("root");
+        SceneObject* mid = scene.CreateObject("mid", root);
+        mid->SetLocalPosition({0, 0, 2});
+        SceneObject* leaf = scene.CreateObject("leaf", mid);
+        leaf->SetLocalPosition({1, 0, 0});
+        leaf->SetLocalEulerAngles({0, 90, 0});
+        // Read once, so every level holds cached world values when the change comes.
+        (void)leaf->Position();
+        (void)leaf->Forward();
+        c.change(*root, *mid, *leaf);
+        const Vector3 p = leaf->Position(), f = leaf->Forward();
+        EXPECT_NEAR(p.x, c.position.x, 1e-4f);
+        EXPECT_NEAR(p.y, c.position.y, 1e-4f);
+        EXPECT_NEAR(p.z, c.position.z, 1e-4f);
+        EXPECT_NEAR(f.x, c.forward.x, 1e-4f);
+        EXPECT_NEAR(f.y, c.forward.y, 1e-4f);
+        EXPECT_NEAR(f.z, c.forward.z, 1e-4f);
+    }
+}
+
+// A kept transform version must tell of every later change above or at its object, even when
+// the changed object was already dirty from an earlier change nobody had looked at.
+TEST(SceneTransformTest, KeptVersionsSeeChangesAfterUnreadOnes) {
+    const char* names[] = {"root", "mid", "leaf"};
+    for (int mover = 0; mover < 3; ++mover) {
+        for (int reader = mover; reader < 3; ++reader) {
+            SCOPED_TRACE(std::string(names[mover]) + " moved, " + names[reader] + " read");
+            Services services;
+            Scene scene{services};
+            SceneObject* chain[3];
+            chain[0] = scene.CreateObject("root");
+            chain[1] = scene.CreateObject("mid", chain[0]);
+            chain[2] = scene.CreateObject("leaf", chain[1]);
+            (void)chain[2]->Position();
+            chain[mover]->SetLocalPosition({1, 0, 0});  // left dirty: nobody reads it
+            const uint64_t kept = chain[reader]->TransformVersion();
+            EXPECT_FALSE(chain[reader]->TransformChangedSince(kept));
+            chain[mover]->SetLocalPosition({2, 0, 0});
+            EXPECT_TRUE(chain[reader]->TransformChangedSince(kept));
+            EXPECT_NEAR(chain[2]->Position().x, 2, 1e-6f);
+        }
+    }
 }
 
 TEST_F(SceneTest, OnlyComponentsWithATickJoinTheFrame) {
