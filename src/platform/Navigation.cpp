@@ -484,12 +484,13 @@ struct Navigation::Impl {
         for (ObstacleSlot& o : obstacles) {
             NavObstacle* p = o.ref.Get();
             if (!p) continue;
-            const uint64_t version = p->Object().TransformVersion();
-            if (o.seen && o.seenVersion == version && o.seenCenter == p->center &&
-                o.seenSize == p->size)
+            // Comparing without asking again leaves a resting obstacle's subtree out of the
+            // walk that marks moved objects.
+            if (o.seen && !p->Object().TransformChangedSince(o.seenVersion) &&
+                o.seenCenter == p->center && o.seenSize == p->size)
                 continue;
             o.seen = true;
-            o.seenVersion = version;
+            o.seenVersion = p->Object().TransformVersion();
             o.seenCenter = p->center;
             o.seenSize = p->size;
             ObstacleShape now = CornersOf(*p);
