@@ -6,7 +6,9 @@
 
 #include <cstdint>
 #include <map>
+#include <functional>
 #include <string>
+#include <string_view>
 
 #include "platform/Scene.h"
 
@@ -17,9 +19,16 @@ public:
     // Playback rate for the renderer (1 = as authored).
     float speed = 1;
 
-    void SetFloat(const std::string& name, float value) { floats_[name] = value; }
+    // Set by hunger bars every frame: a parameter already there is found without building a
+    // string for its name.
+    void SetFloat(std::string_view name, float value) {
+        if (auto it = floats_.find(name); it != floats_.end())
+            it->second = value;
+        else
+            floats_.emplace(std::string(name), value);
+    }
     // 0 for a parameter never set, as a freshly loaded controller reads its defaults.
-    float GetFloat(const std::string& name) const {
+    float GetFloat(std::string_view name) const {
         auto it = floats_.find(name);
         return it == floats_.end() ? 0.0f : it->second;
     }
@@ -52,7 +61,7 @@ public:
     uint64_t StateVersion() const { return stateVersion_; }
 
 private:
-    std::map<std::string, float> floats_;
+    std::map<std::string, float, std::less<>> floats_;
     std::map<std::string, bool> pending_;
     std::map<std::string, int> fired_;
     std::string state_;
