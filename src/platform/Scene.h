@@ -33,6 +33,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <type_traits>
 #include <vector>
 
@@ -145,7 +146,9 @@ public:
     // A new tag may change who cares about this object's contacts (see
     // Component::ListensForContactWith), so the physics looks at its volumes again.
     void SetTag(std::string tag);
-    bool CompareTag(const std::string& tag) const { return tag_ == tag; }
+    // Asked for every pair of nearby volumes in each physics step: a literal tag is compared
+    // in place, not copied into a string first.
+    bool CompareTag(std::string_view tag) const { return tag_ == tag; }
 
     // Activation: own flag and the effective flag through the parents.
     bool ActiveSelf() const { return activeSelf_; }
