@@ -133,6 +133,24 @@ private:
     std::thread thread_;
 };
 
+// A text column as stored, zero bytes inside it included; empty for NULL.
+std::string ColumnText(sqlite3_stmt* stmt, int column) {
+    const unsigned char* text = sqlite3_column_text(stmt, column);
+    return text ? std::string(reinterpret_cast<const char*>(text),
+                              static_cast<size_t>(sqlite3_column_bytes(stmt, column)))
+                : std::string();
+}
+
+// A stored value as an entry holds it: an integer, or else its text.
+void ReadValue(sqlite3_stmt* stmt, int column, KeyValueStore::Entry& e) {
+    if (sqlite3_column_type(stmt, column) == SQLITE_INTEGER) {
+        e.isInt = true;
+        e.intValue = sqlite3_column_int64(stmt, column);
+    } else {
+        e.text = ColumnText(stmt, column);
+    }
+}
+
 }  // namespace
 
 // SQLite's page check answers in several lines; the message stays one.
@@ -446,10 +464,7 @@ std::string SqliteStore::GetString(const std::string& key) const {
     if (rc == SQLITE_DONE) return "";
     if (rc != SQLITE_ROW) impl_->Fail("cannot read '" + key + "'");
     if (sqlite3_column_type(get, 0) == SQLITE_INTEGER) return "";
-    const unsigned char* text = sqlite3_column_text(get, 0);
-    int bytes = sqlite3_column_bytes(get, 0);
-    return text ? std::string(reinterpret_cast<const char*>(text), static_cast<size_t>(bytes))
-                : std::string();
+    return ColumnText(get, 0);
 }
 
 void SqliteStore::SetString(const std::string& key, const std::string& value) {
@@ -484,16 +499,8 @@ std::vector<KeyValueStore::Entry> SqliteStore::All() const {
     int rc;
     while ((rc = sqlite3_step(all)) == SQLITE_ROW) {
         Entry e;
-        const unsigned char* key = sqlite3_column_text(all, 0);
-        e.key = std::string(reinterpret_cast<const char*>(key),
-                            static_cast<size_t>(sqlite3_column_bytes(all, 0)));
-        if (sqlite3_column_type(all, 1) == SQLITE_INTEGER) {
-            e.isInt = true;
-            e.intValue = sqlite3_column_int64(all, 1);
-        } else if (const unsigned char* text = sqlite3_column_text(all, 1)) {
-            e.text = std::string(reinterpret_cast<const char*>(text),
-                                 static_cast<size_t>(sqlite3_column_bytes(all, 1)));
-        }
+        e.key = ColumnText(all, 0);
+        ReadValue(all, 1, e);
         entries.push_back(std::move(e));
     }
     if (rc != SQLITE_DONE) impl_->Fail("cannot list the entries");
@@ -542,12 +549,8 @@ std::vector<KeyValueStore::Entry> SqliteStore::Readable(std::vector<std::string>
         FinalizeOnExit finalize(stmt);
         int rc;
         while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
-            const unsigned char* k = sqlite3_column_text(stmt, 1);
-            if (k) {
-                keys[sqlite3_column_int64(stmt, 0)] =
-                    std::string(reinterpret_cast<const char*>(k),
-                                static_cast<size_t>(sqlite3_column_bytes(stmt, 1)));
-            }
+            if (sqlite3_column_type(stmt, 1) != SQLITE_NULL)
+                keys[sqlite3_column_int64(stmt, 0)] = ColumnText(stmt, 1);
         }
         if (rc == SQLITE_DONE) keysComplete = true;
     }
@@ -573,13 +576,7 @@ std::vector<KeyValueStore::Entry> SqliteStore::Readable(std::vector<std::string>
         }
         Entry e;
         e.key = key;
-        if (sqlite3_column_type(get, 0) == SQLITE_INTEGER) {
-            e.isInt = true;
-            e.intValue = sqlite3_column_int64(get, 0);
-        } else if (const unsigned char* text = sqlite3_column_text(get, 0)) {
-            e.text = std::string(reinterpret_cast<const char*>(text),
-                                 static_cast<size_t>(sqlite3_column_bytes(get, 0)));
-        }
+        ReadValue(get, 0, e);
         entries.push_back(std::move(e));
     }
     std::sort(entries.begin(), entries.end(),
