@@ -114,10 +114,61 @@ Vector3 OnGround(Vector3 p) {
     return {p.x, 0, p.z};
 }
 
-bool AnyOverlap(const std::vector<int>& carried, const std::vector<int>& need) {
-    const size_t n = std::min(carried.size(), need.size());
-    for (size_t k = 0; k < n; ++k) {
-        if (carried[k] > 0 && need[k] > 0) return true;
+// The counting below runs over every kind the game has room for (thirty), a few dozen times
+// per look, while the lists hold values for a few of them: each loop stops where a list ends,
+// and the kinds beyond it are taken as 0, as ListEntry gives them.
+int ListKinds(const std::vector<int>& list, int kinds) {
+    return std::clamp(static_cast<int>(list.size()), 0, std::max(kinds, 0));
+}
+
+template <typename PerKind>
+PerKind NoneOfEach(int kinds) {
+    PerKind c;
+    c.kinds = std::clamp(kinds, 0, PerKind::MAX_KINDS);
+    return c;
+}
+
+template <typename PerKind>
+void AddList(PerKind& to, const std::vector<int>& list, int times = 1) {
+    const int n = ListKinds(list, to.kinds);
+    for (int k = 0; k < n; ++k)
+        to.n[k] += times * list[k];
+}
+
+template <typename PerKind>
+void SubtractList(PerKind& to, const std::vector<int>& list) {
+    const int n = ListKinds(list, to.kinds);
+    for (int k = 0; k < n; ++k)
+        to.n[k] -= list[k];
+}
+
+// The sum of the first `kinds` entries.
+long long SumOf(const std::vector<int>& list, int kinds) {
+    long long sum = 0;
+    const int n = ListKinds(list, kinds);
+    for (int k = 0; k < n; ++k)
+        sum += list[k];
+    return sum;
+}
+
+// The sum of the first `kinds` entries, each counted only up to `cap`'s (at least 0).
+long long CappedSum(const std::vector<int>& list, const std::vector<int>& cap, int kinds) {
+    long long sum = 0;
+    const int n = ListKinds(list, kinds);
+    const int both = std::min(n, ListKinds(cap, kinds));
+    for (int k = 0; k < both; ++k)
+        sum += std::min(list[k], std::max(cap[k], 0));
+    // Without a cap the entry counts only when it is negative.
+    for (int k = both; k < n; ++k)
+        sum += std::min(list[k], 0);
+    return sum;
+}
+
+template <typename PerKind>
+bool AnyOverlap(const PerKind& carried, const PerKind& need) {
+    const int n = std::min(carried.kinds, need.kinds);
+    for (int k = 0; k < n; ++k) {
+        if (carried.n[k] > 0 && need.n[k] > 0) return true;
     }
     return false;
 }
@@ -195,13 +246,8 @@ void Autopilot::Step() {
     }
     if (!Playable()) {
         // The opening walk, a camera visit, the launch: nothing to steer; the finger rests.
-        if (Data_Progress* p = Progress()) {
-            int total = 0;
-            const int kinds = ResourceTypeCount();
-            for (int k = 0; k < kinds; ++k)
-                total += ListEntry(p->resources, k);
-            lastCarried_ = total;
-        }
+        if (Data_Progress* p = Progress())
+            lastCarried_ = static_cast<int>(SumOf(p->resources, ResourceTypeCount()));
         Lift();
         return;
     }
@@ -241,10 +287,7 @@ bool Autopilot::Playable() const {
 
 void Autopilot::Count() {
     const Data_Progress* p = Progress();
-    int total = 0;
-    const int kinds = ResourceTypeCount();
-    for (int k = 0; k < kinds; ++k)
-        total += ListEntry(p->resources, k);
+    const int total = static_cast<int>(SumOf(p->resources, ResourceTypeCount()));
     // Items leave the backpack only through hand-overs, and enter it only by pick-ups.
     if (total < lastCarried_) delivered_ += lastCarried_ - total;
     if (total > lastCarried_) pickedUp_ += total - lastCarried_;
@@ -257,9 +300,10 @@ void Autopilot::CountDepot() {
     const int videos = ListEntry(p->buildingsData2, DEPOT);
     int pile = 0;
     if (DEPOT < static_cast<int>(p->buildingResources.size())) {
-        const int kinds = ResourceTypeCount();
-        for (int k = 0; k < kinds; ++k)
-            pile += std::max(ListEntry(p->buildingResources[DEPOT].resources, k), 0);
+        const std::vector<int>& items = p->buildingResources[DEPOT].resources;
+        const int n = ListKinds(items, ResourceTypeCount());
+        for (int k = 0; k < n; ++k)
+            pile += std::max(items[k], 0);
     }
     if (p->level != depotPlanet_) {
         // A new planet starts the depot's entries afresh.
@@ -301,21 +345,13 @@ void Autopilot::TrackProgress() {
     for (Building* site : Sites()) {
         const std::vector<int>* delivered = DeliveredTo(static_cast<int>(site->buildingType));
         if (!delivered) continue;
-        for (int k = 0; k < kinds; ++k)
-            score +=
-                std::min(ListEntry(*delivered, k), std::max(ListEntry(site->NEED_RESOURCES, k), 0));
+        score += CappedSum(*delivered, site->NEED_RESOURCES, kinds);
     }
     if (RocketStorage* rocket = OpenRocket()) {
-        if (const std::vector<int>* delivered = DeliveredTo(ROCKET_STORAGE)) {
-            for (int k = 0; k < kinds; ++k)
-                score += std::min(ListEntry(*delivered, k),
-                                  std::max(ListEntry(rocket->NEED_RESOURCES, k), 0));
-        }
+        if (const std::vector<int>* delivered = DeliveredTo(ROCKET_STORAGE))
+            score += CappedSum(*delivered, rocket->NEED_RESOURCES, kinds);
     }
-    if (const std::vector<int>* delivered = DeliveredTo(LAB)) {
-        for (int k = 0; k < kinds; ++k)
-            score += ListEntry(*delivered, k);
-    }
+    if (const std::vector<int>* delivered = DeliveredTo(LAB)) score += SumOf(*delivered, kinds);
     if (score > lastProgressScore_) {
         if (lastProgressScore_ >= 0) lastProgressTime_ = Now();
         lastProgressScore_ = score;
@@ -326,12 +362,12 @@ Autopilot::Carry Autopilot::LookAtBackpack() const {
     Carry c;
     const Data_Progress* p = Progress();
     const Backpack* backpack = Backpack::instance.Get();
-    const int kinds = ResourceTypeCount();
-    c.carried.assign(kinds, 0);
+    c.carried = NoneOfEach<PerKind>(ResourceTypeCount());
     if (!p || !backpack) return c;
-    for (int k = 0; k < kinds; ++k) {
-        c.carried[k] = std::max(ListEntry(p->resources, k), 0);
-        c.total += c.carried[k];
+    const int n = ListKinds(p->resources, c.carried.kinds);
+    for (int k = 0; k < n; ++k) {
+        c.carried.n[k] = std::max(p->resources[k], 0);
+        c.total += c.carried.n[k];
     }
     c.room = Capacity(*p) - backpack->RESOURCE_COUNT;
     return c;
@@ -387,9 +423,9 @@ Building* Autopilot::FindFoodFirst() const {
         if (site->buildingType != BuildingType::greenhouse || !SiteOpen(*site)) continue;
         // Only while every kind it asks for is made somewhere: otherwise the factory that
         // would make it has to be built first, like everything else.
-        const std::vector<int> need = SiteNeed(*site);
-        for (int k = 0; k < static_cast<int>(need.size()); ++k) {
-            if (need[k] <= 0) continue;
+        const PerKind need = SiteNeed(*site);
+        for (int k = 0; k < need.kinds; ++k) {
+            if (need.n[k] <= 0) continue;
             const bool made =
                 std::any_of(gm->Factories.begin(), gm->Factories.end(), [k](const Ref<Factory>& f) {
                     const Factory* factory = Live(f);
@@ -403,15 +439,14 @@ Building* Autopilot::FindFoodFirst() const {
     return nullptr;
 }
 
-std::vector<int> Autopilot::SiteNeed(const Building& site) const {
-    const int kinds = ResourceTypeCount();
-    std::vector<int> need(kinds, 0);
+Autopilot::PerKind Autopilot::SiteNeed(const Building& site) const {
+    PerKind need = NoneOfEach<PerKind>(ResourceTypeCount());
     const std::vector<int>* delivered = DeliveredTo(static_cast<int>(site.buildingType));
     if (!delivered) return need;
-    for (int k = 0; k < kinds; ++k)
-        need[k] = ListEntry(site.NEED_RESOURCES, k) - ListEntry(*delivered, k) -
-                  ListEntry(site.resourcesDelta, k);
-    if (IRON < kinds) need[IRON] = std::min(need[IRON], std::max(ironSpare_, 0));
+    AddList(need, site.NEED_RESOURCES);
+    SubtractList(need, *delivered);
+    SubtractList(need, site.resourcesDelta);
+    if (IRON < need.kinds) need.n[IRON] = std::min(need.n[IRON], std::max(ironSpare_, 0));
     return need;
 }
 
@@ -424,33 +459,30 @@ RocketStorage* Autopilot::OpenRocket() const {
     return rocket && rocket->IsActiveAndEnabled() ? rocket : nullptr;
 }
 
-std::vector<int> Autopilot::RocketNeed(const RocketStorage& rocket) const {
-    const int kinds = ResourceTypeCount();
-    std::vector<int> need(kinds, 0);
+Autopilot::PerKind Autopilot::RocketNeed(const RocketStorage& rocket) const {
+    PerKind need = NoneOfEach<PerKind>(ResourceTypeCount());
     const std::vector<int>* delivered = DeliveredTo(ROCKET_STORAGE);
     if (!delivered) return need;
-    for (int k = 0; k < kinds; ++k)
-        need[k] = ListEntry(rocket.NEED_RESOURCES, k) - ListEntry(*delivered, k) -
-                  ListEntry(rocket.resourcesDelta, k);
+    AddList(need, rocket.NEED_RESOURCES);
+    SubtractList(need, *delivered);
+    SubtractList(need, rocket.resourcesDelta);
     return need;
 }
 
-std::vector<int> Autopilot::FactoryRoom(const Factory& factory) const {
-    const int kinds = ResourceTypeCount();
-    std::vector<int> room(kinds, 0);
+Autopilot::PerKind Autopilot::FactoryRoom(const Factory& factory) const {
+    PerKind room = NoneOfEach<PerKind>(ResourceTypeCount());
     const std::vector<int>* units = factory.HopperUnits();
     if (!units) return room;
-    const int p = factory.factory_produses_items_per_resource;
-    for (int k = 0; k < kinds; ++k)
-        room[k] = p * ListEntry(factory.NEED_RESOURCES, k) - ListEntry(*units, k) -
-                  ListEntry(factory.resourcesDelta, k);
+    AddList(room, factory.NEED_RESOURCES, factory.factory_produses_items_per_resource);
+    SubtractList(room, *units);
+    SubtractList(room, factory.resourcesDelta);
     return room;
 }
 
-bool Autopilot::OutputWanted(const Factory& factory, const std::vector<int>& demand,
+bool Autopilot::OutputWanted(const Factory& factory, const PerKind& demand,
                              const Carry& carry) const {
     const int out = static_cast<int>(factory.resourceType);
-    int stock = ListEntry(carry.carried, out);
+    int stock = carry.carried.At(out);
     GameManager* gm = GameManager::instance.Get();
     if (gm) {
         for (const Ref<Factory>& f : gm->Factories) {
@@ -459,7 +491,7 @@ bool Autopilot::OutputWanted(const Factory& factory, const std::vector<int>& dem
                 stock += static_cast<int>(other->Storage.size());
         }
     }
-    return ListEntry(demand, out) > stock;
+    return demand.At(out) > stock;
 }
 
 SceneObject* Autopilot::LabPlace() const {
@@ -471,9 +503,8 @@ SceneObject* Autopilot::LabPlace() const {
     return lab->Child(1) ? lab->Child(1) : lab;
 }
 
-std::vector<int> Autopilot::LabNeed() const {
-    const int kinds = ResourceTypeCount();
-    std::vector<int> need(kinds, 0);
+Autopilot::PerKind Autopilot::LabNeed() const {
+    PerKind need = NoneOfEach<PerKind>(ResourceTypeCount());
     GameManager* gm = GameManager::instance.Get();
     const Data_Progress* p = Progress();
     if (!gm || !p || !LabPlace()) return need;
@@ -482,11 +513,9 @@ std::vector<int> Autopilot::LabNeed() const {
     const int c = ListEntry(p->buildings, LAB);
     if (c < 0 || c >= static_cast<int>(gm->labLevels.size()) || p->level < gm->labLevels[c])
         return need;
-    const std::vector<int> cost = PriceManager::GetNeedLabResources(c);
-    const std::vector<int>* delivered = DeliveredTo(LAB);
-    for (int k = 0; k < kinds; ++k)
-        need[k] = ListEntry(cost, k) - (delivered ? ListEntry(*delivered, k) : 0);
-    if (IRON < kinds) need[IRON] = std::min(need[IRON], std::max(ironSpare_, 0));
+    AddList(need, PriceManager::GetNeedLabResources(c));
+    if (const std::vector<int>* delivered = DeliveredTo(LAB)) SubtractList(need, *delivered);
+    if (IRON < need.kinds) need.n[IRON] = std::min(need.n[IRON], std::max(ironSpare_, 0));
     return need;
 }
 
@@ -502,12 +531,13 @@ int Autopilot::FoodWanted(const Human& worker) const {
     return static_cast<int>(std::ceil(missing / portion));
 }
 
-std::vector<int> Autopilot::Demand(const Carry& carry) const {
-    const int kinds = ResourceTypeCount();
-    std::vector<int> demand(kinds, 0);
-    auto add = [&](const std::vector<int>& need) {
-        for (int k = 0; k < kinds; ++k)
-            demand[k] += std::max(ListEntry(need, k), 0);
+Autopilot::PerKind Autopilot::Demand(const Carry& carry) const {
+    PerKind demand = NoneOfEach<PerKind>(ResourceTypeCount());
+    const int kinds = demand.kinds;
+    auto add = [&](const PerKind& need) {
+        const int n = std::min(kinds, need.kinds);
+        for (int k = 0; k < n; ++k)
+            demand.n[k] += std::max(need.n[k], 0);
     };
     // While workers wait for a greenhouse, building it is all that is wanted.
     const Building* focus = FoodFirst();
@@ -520,51 +550,68 @@ std::vector<int> Autopilot::Demand(const Carry& carry) const {
     }
     if (GameManager* gm = GameManager::instance.Get()) {
         for (const Ref<Human>& h : gm->HumanList) {
-            if (const Human* worker = Live(h)) demand[FOOD] += FoodWanted(*worker);
+            if (const Human* worker = Live(h)) demand.n[FOOD] += FoodWanted(*worker);
         }
         // Inputs count only for factories whose output somebody waits for.
-        const std::vector<int> base = demand;
+        const PerKind base = demand;
         for (const Ref<Factory>& f : gm->Factories) {
             const Factory* factory = Live(f);
             if (!factory || factory->resourceType == ResourceType::oil || factory->finished ||
                 !factory->Object().ActiveInHierarchy() || !OutputWanted(*factory, base, carry))
                 continue;
             const int p = std::max(factory->factory_produses_items_per_resource, 1);
-            std::vector<int> room = FactoryRoom(*factory);
+            const PerKind room = FactoryRoom(*factory);
             for (int k = 0; k < kinds; ++k)
-                demand[k] += std::max((ListEntry(room, k) + p - 1) / p, 0);
+                demand.n[k] += std::max((room.At(k) + p - 1) / p, 0);
         }
     }
     return demand;
 }
 
-void Autopilot::PickableItems(std::vector<Resource*>& out) const {
+void Autopilot::PickableItems(const std::array<bool, PerKind::MAX_KINDS>& wanted,
+                              std::vector<Resource*>& out) const {
     out.clear();
     GameManager* gm = GameManager::instance.Get();
     if (!gm) return;
-    // Hundreds of items late in the game: a set keeps the de-duplication linear. It is kept
-    // between looks, so its buckets are not made anew every time.
-    std::unordered_set<const Resource*>& seen = pickSeen_;
-    seen.clear();
-    seen.reserve(looseItems_.size() + 64);
-    auto add = [&](Resource* r) {
-        if (r && Pickable(*r) && seen.insert(r).second) out.push_back(r);
+    auto take = [&wanted](const Resource* r) {
+        const int kind = static_cast<int>(r->resourceType);
+        return kind >= 0 && kind < PerKind::MAX_KINDS && wanted[kind] && Pickable(*r);
     };
     // The places a person looks first: the start pile and the storage slots.
     if (SceneObject* pile = Live(gm->StartResources)) {
-        for (SceneObject* child : pile->Children())
-            add(child->GetComponent<Resource>());
+        for (SceneObject* child : pile->Children()) {
+            Resource* r = child->GetComponent<Resource>();
+            if (r && take(r)) out.push_back(r);
+        }
     }
     for (const Ref<Factory>& f : gm->Factories) {
         if (const Factory* factory = Live(f)) {
             for (const Ref<SceneObject>& o : factory->Storage) {
-                if (SceneObject* item = Live(o)) add(item->GetComponent<Resource>());
+                SceneObject* item = Live(o);
+                Resource* r = item ? item->GetComponent<Resource>() : nullptr;
+                if (r && take(r)) out.push_back(r);
             }
         }
     }
-    // Everything else that lies about (depot crates, plants, belts), from the last full scan.
-    for (const Ref<Resource>& r : looseItems_)
-        add(Live(r));
+    // The full scan below finds most of these again: they are looked up in a sorted copy.
+    std::vector<const Resource*>& first = pickFirst_;
+    first.assign(out.begin(), out.end());
+    std::sort(first.begin(), first.end());
+    if (std::adjacent_find(first.begin(), first.end()) != first.end()) {
+        // An item both in the pile and a storage slot counts once, where it came first.
+        std::unordered_set<const Resource*>& seen = pickSeen_;
+        seen.clear();
+        out.erase(std::remove_if(out.begin(), out.end(),
+                                 [&seen](const Resource* r) { return !seen.insert(r).second; }),
+                  out.end());
+        first.erase(std::unique(first.begin(), first.end()), first.end());
+    }
+    // Everything else that lies about (depot crates, plants, belts), from the last full scan,
+    // which holds every item once.
+    for (const Ref<Resource>& ref : looseItems_) {
+        Resource* r = Live(ref);
+        if (r && take(r) && !std::binary_search(first.begin(), first.end(), r)) out.push_back(r);
+    }
 }
 
 // ---- choosing ----
@@ -645,7 +692,7 @@ bool Autopilot::TaskStillWanted(const Carry& carry) const {
         }
         case TaskKind::Feed: {
             const Human* worker = Live(task_.worker);
-            return worker && FoodWanted(*worker) > 0 && ListEntry(carry.carried, FOOD) > 0;
+            return worker && FoodWanted(*worker) > 0 && carry.carried.At(FOOD) > 0;
         }
         case TaskKind::Lab:
             return AnyOverlap(carry.carried, LabNeed());
@@ -663,7 +710,7 @@ bool Autopilot::TaskStillWanted(const Carry& carry) const {
 
 Autopilot::Task Autopilot::Choose(const Carry& carry) {
     const Vector3 at = AvatarPosition();
-    const std::vector<int> demand = Demand(carry);
+    const PerKind demand = Demand(carry);
     // Nearest first; the current target is favoured a little so two near-equal choices do not
     // take turns.
     auto score = [&](HandleId target, Vector3 where) {
@@ -701,16 +748,27 @@ Autopilot::Task Autopilot::Choose(const Carry& carry) {
 
     // 1. Pick up what a receiver still needs, while there is room.
     {
-        std::vector<Resource*> items;
-        PickableItems(items);
         const Data_Progress* p = Progress();
         const int tomatoes = p ? ListEntry(p->resources, FOOD) : 0;
-        for (Resource* item : items) {
-            const int kind = static_cast<int>(item->resourceType);
+        auto wanted = [&](int kind) {
             const bool food = kind == FOOD;
             const bool room =
                 carry.room > 0 || (food && tomatoes % Backpack::TOMATOES_PER_BOX != 0);
-            if (!room || ListEntry(carry.carried, kind) >= ListEntry(demand, kind)) continue;
+            return room && carry.carried.At(kind) < demand.At(kind);
+        };
+        // Only the kinds still wanted are looked for; with none, the items need no look.
+        std::array<bool, PerKind::MAX_KINDS> kinds{};
+        bool any = false;
+        for (int k = 0; k < PerKind::MAX_KINDS; ++k) {
+            kinds[k] = wanted(k);
+            any = any || kinds[k];
+        }
+        std::vector<Resource*>& items = pickItems_;
+        items.clear();
+        if (any) PickableItems(kinds, items);
+        for (Resource* item : items) {
+            const int kind = static_cast<int>(item->resourceType);
+            if (!wanted(kind)) continue;
             Task t;
             t.kind = TaskKind::PickUp;
             t.item = item;
@@ -728,7 +786,7 @@ Autopilot::Task Autopilot::Choose(const Carry& carry) {
 
     GameManager* gm = GameManager::instance.Get();
     // 2. Hungry workers, with tomatoes in the backpack: a worker that sits makes nothing.
-    if (ListEntry(carry.carried, FOOD) > 0 && gm) {
+    if (carry.carried.At(FOOD) > 0 && gm) {
         for (const Ref<Human>& h : gm->HumanList) {
             Human* worker = Live(h);
             if (!worker || FoodWanted(*worker) <= 0) continue;
@@ -818,7 +876,7 @@ Autopilot::Task Autopilot::Choose(const Carry& carry) {
             SceneObject* slots = Live(factory->StorageTransform);
             if (!slots || slots->ChildCount() == 0) continue;
             const int out = static_cast<int>(factory->resourceType);
-            if (ListEntry(demand, out) <= ListEntry(carry.carried, out)) continue;
+            if (demand.At(out) <= carry.carried.At(out)) continue;
             if (factory->resourceType != ResourceType::oil && !factory->ItemHasBeenTaken()) {
                 const std::vector<int>* units = factory->HopperUnits();
                 if (!units || ListEntry(*units, 0) <= 0) continue;
@@ -901,7 +959,7 @@ void Autopilot::SetTask(Task task) {
 
 // ---- machines ----
 
-std::optional<bool> Autopilot::SwitchWanted(const Button_F& button, const std::vector<int>& demand,
+std::optional<bool> Autopilot::SwitchWanted(const Button_F& button, const PerKind& demand,
                                             const Carry& carry) const {
     if (!button.Object().ActiveInHierarchy()) return std::nullopt;
     if (const Conveyor* belt = Live(button.conveyor)) {
@@ -916,12 +974,12 @@ std::optional<bool> Autopilot::SwitchWanted(const Button_F& button, const std::v
         if (!wagon->Inited() || !wagon->Object().ActiveInHierarchy()) return std::nullopt;
         const RocketStorage* rocket = OpenRocket();
         if (!rocket) return std::nullopt;
-        return ListEntry(RocketNeed(*rocket), static_cast<int>(wagon->resourceType)) > 0;
+        return RocketNeed(*rocket).At(static_cast<int>(wagon->resourceType)) > 0;
     }
     return std::nullopt;
 }
 
-Autopilot::Task Autopilot::SwitchTask(const std::vector<int>& demand, const Carry& carry) {
+Autopilot::Task Autopilot::SwitchTask(const PerKind& demand, const Carry& carry) {
     const double now = Now();
     const Vector3 at = AvatarPosition();
     Task best;
@@ -1006,7 +1064,7 @@ Vector3 Autopilot::AroundSwitches(Vector3 at, Vector3 heading) const {
 }
 
 int Autopilot::IronSpare(const Carry& carry) const {
-    int supply = ListEntry(carry.carried, IRON);
+    int supply = carry.carried.At(IRON);
     if (GameManager* gm = GameManager::instance.Get()) {
         for (const Ref<Factory>& f : gm->Factories) {
             const Factory* factory = Live(f);
@@ -1022,7 +1080,7 @@ int Autopilot::IronSpare(const Carry& carry) const {
         }
     }
     const RocketStorage* rocket = OpenRocket();
-    const int rocketNeed = rocket ? std::max(ListEntry(RocketNeed(*rocket), IRON), 0) : 0;
+    const int rocketNeed = rocket ? std::max(RocketNeed(*rocket).At(IRON), 0) : 0;
     return supply - rocketNeed - (rocketNeed > 0 ? IRON_RESERVE : 0);
 }
 

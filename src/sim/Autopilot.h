@@ -21,6 +21,7 @@
 //
 // Deterministic: the same scene, the same seed and the same frames give the same touches.
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -161,9 +162,18 @@ private:
         double until;
     };
 
+    // A count for every resource kind the game has; a kind outside them reads as 0. Kept in
+    // place: a look at the base works out a few dozen of these.
+    struct PerKind {
+        static constexpr int MAX_KINDS = 30;
+        std::array<int, MAX_KINDS> n{};
+        int kinds = 0;
+        int At(int kind) const { return kind >= 0 && kind < kinds ? n[kind] : 0; }
+    };
+
     // Per-look picture of the player's side: what is carried and how much room is left.
     struct Carry {
-        std::vector<int> carried;
+        PerKind carried;
         int total = 0;
         int room = 0;
     };
@@ -185,26 +195,25 @@ private:
     bool IsGivenUp(HandleId target) const;
 
     // Demand per resource kind: what the open receivers still take.
-    std::vector<int> Demand(const Carry& carry) const;
-    std::vector<int> SiteNeed(const Building& site) const;
+    PerKind Demand(const Carry& carry) const;
+    PerKind SiteNeed(const Building& site) const;
     bool SiteOpen(const Building& site) const;
     // The open greenhouse site while workers work and no greenhouse stands, else null; looked
     // for once per look at the base.
     Building* FoodFirst() const;
     Building* FindFoodFirst() const;
-    std::vector<int> RocketNeed(const RocketStorage& rocket) const;
-    std::vector<int> FactoryRoom(const Factory& factory) const;
-    bool OutputWanted(const Factory& factory, const std::vector<int>& demand,
-                      const Carry& carry) const;
-    std::vector<int> LabNeed() const;
+    PerKind RocketNeed(const RocketStorage& rocket) const;
+    PerKind FactoryRoom(const Factory& factory) const;
+    bool OutputWanted(const Factory& factory, const PerKind& demand, const Carry& carry) const;
+    PerKind LabNeed() const;
     SceneObject* LabPlace() const;
     int FoodWanted(const Human& worker) const;
     RocketStorage* OpenRocket() const;
     // Whether the machine of `button` should run now; nullopt when it does not matter (not
     // built, or a switch without a machine).
-    std::optional<bool> SwitchWanted(const Button_F& button, const std::vector<int>& demand,
+    std::optional<bool> SwitchWanted(const Button_F& button, const PerKind& demand,
                                      const Carry& carry) const;
-    Task SwitchTask(const std::vector<int>& demand, const Carry& carry);
+    Task SwitchTask(const PerKind& demand, const Carry& carry);
     Task StepOffTask(Button_F& button) const;
     // Iron that sites and the lab may have: what can still be had on this planet less what
     // the rocket still needs.
@@ -214,7 +223,9 @@ private:
     // Every construction site of the level, open or not, as found at the start of this look.
     const std::vector<Building*>& Sites() const { return sites_; }
     void FindSites();
-    void PickableItems(std::vector<Resource*>& out) const;
+    // The items that can be picked up now, of the kinds marked in `wanted` (indexed by kind).
+    void PickableItems(const std::array<bool, PerKind::MAX_KINDS>& wanted,
+                       std::vector<Resource*>& out) const;
 
     // Goals.
     bool Walkable(Vector3 p) const;
@@ -253,6 +264,8 @@ private:
     long long lastFullScan_ = 0;
     std::vector<Building*> sites_;
     mutable std::unordered_set<const Resource*> pickSeen_;
+    mutable std::vector<const Resource*> pickFirst_;
+    std::vector<Resource*> pickItems_;
     mutable Building* foodFirst_ = nullptr;
     mutable bool foodFirstKnown_ = false;
 
