@@ -46,6 +46,9 @@ constexpr float kPlaceRadius = 10.0f;
 constexpr float kDestinationRadius = 4.0f;
 // The box a nearest-point search tries first (see NearbyPoly).
 constexpr float kNearbyHalfWidth = 0.25f;
+// How far inside a known polygon a point must lie for that polygon to be its nearest one
+// without a search (see InsideKnownPoly).
+constexpr float kInsideMargin = 0.01f;
 // Object moves smaller than this are taken for our own write-back rounding, not a teleport.
 constexpr float kSyncEpsilon = 1e-3f;
 constexpr int kMaxPathPolys = 1024;
@@ -527,6 +530,7 @@ struct Navigation::Impl {
     // x or z, so it is farther than any answer closer than that half width and cannot take
     // its place.
     bool NearbyPoly(const float center[3], float radius, dtPolyRef& ref, float out[3]) const {
+        if (InsideKnownPoly(center, ref, out)) return true;
         const float half = std::min(kNearbyHalfWidth, radius);
         const float ext[3] = {half, 1.0f, half};
         bool over = false;
@@ -543,6 +547,39 @@ struct Navigation::Impl {
         }
         // Half the bound, so the rounding of the distance cannot matter.
         return d <= 0.5f * half * half;
+    }
+
+    // The search above keeps the first polygon at distance 0, which a point over a polygon and
+    // within climb of it has. Polygons of the surface do not overlap, so a point well inside
+    // one lies over no other, which all lie farther: that polygon is the answer, and its
+    // closest point is what the search works out for it. Walks ask again and again from
+    // within the polygons of the last answers.
+    bool InsideKnownPoly(const float center[3], dtPolyRef& ref, float out[3]) const {
+        for (const NearestAnswer& known : nearestAnswers) {
+            if (known.surface != surfaceVersion || !known.found || !known.ref) continue;
+            const dtMeshTile* tile = nullptr;
+            const dtPoly* poly = nullptr;
+            nav->getTileAndPolyByRefUnsafe(known.ref, &tile, &poly);
+            if (poly->getType() != DT_POLYTYPE_GROUND) continue;
+            float verts[DT_VERTS_PER_POLYGON * 3];
+            float edgeDist[DT_VERTS_PER_POLYGON], edgeAt[DT_VERTS_PER_POLYGON];
+            const int nv = poly->vertCount;
+            for (int i = 0; i < nv; ++i)
+                dtVcopy(&verts[i * 3], &tile->verts[poly->verts[i] * 3]);
+            if (!dtDistancePtPolyEdgesSqr(center, verts, nv, edgeDist, edgeAt)) continue;
+            bool clear = true;
+            for (int i = 0; i < nv; ++i)
+                clear = clear && edgeDist[i] > kInsideMargin * kInsideMargin;
+            if (!clear) continue;
+            float at[3];
+            bool over = false;
+            if (dtStatusFailed(query->closestPointOnPoly(known.ref, center, at, &over))) continue;
+            if (!over || std::fabs(center[1] - at[1]) - tile->header->walkableClimb > 0) continue;
+            ref = known.ref;
+            dtVcopy(out, at);
+            return true;
+        }
+        return false;
     }
 
     // Nearest surface point to (x, z) within `radius` on the ground plane.

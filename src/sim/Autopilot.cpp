@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <iterator>
 #include <limits>
 #include <unordered_set>
 
@@ -121,6 +123,23 @@ int ListKinds(const std::vector<int>& list, int kinds) {
     return std::clamp(static_cast<int>(list.size()), 0, std::max(kinds, 0));
 }
 
+// The kinds of the game come first in every list, and the rest of the slots hold 0: those are
+// told at one glance.
+constexpr int KINDS_IN_PLAY = 4;
+constexpr int ZEROS[32] = {};
+
+// How many of the first `kinds` entries of `list` are worth looking at: every later one is 0.
+int InUse(const std::vector<int>& list, int kinds) {
+    const int n = ListKinds(list, kinds);
+    if (n <= KINDS_IN_PLAY) return n;
+    const int rest = n - KINDS_IN_PLAY;
+    if (rest <= static_cast<int>(std::size(ZEROS)) &&
+        std::memcmp(list.data() + KINDS_IN_PLAY, ZEROS, static_cast<size_t>(rest) * sizeof(int)) ==
+            0)
+        return KINDS_IN_PLAY;
+    return n;
+}
+
 template <typename PerKind>
 PerKind NoneOfEach(int kinds) {
     PerKind c;
@@ -130,22 +149,24 @@ PerKind NoneOfEach(int kinds) {
 
 template <typename PerKind>
 void AddList(PerKind& to, const std::vector<int>& list, int times = 1) {
-    const int n = ListKinds(list, to.kinds);
+    const int n = InUse(list, to.kinds);
     for (int k = 0; k < n; ++k)
         to.n[k] += times * list[k];
+    to.used = std::max(to.used, n);
 }
 
 template <typename PerKind>
 void SubtractList(PerKind& to, const std::vector<int>& list) {
-    const int n = ListKinds(list, to.kinds);
+    const int n = InUse(list, to.kinds);
     for (int k = 0; k < n; ++k)
         to.n[k] -= list[k];
+    to.used = std::max(to.used, n);
 }
 
 // The sum of the first `kinds` entries.
 long long SumOf(const std::vector<int>& list, int kinds) {
     long long sum = 0;
-    const int n = ListKinds(list, kinds);
+    const int n = InUse(list, kinds);
     for (int k = 0; k < n; ++k)
         sum += list[k];
     return sum;
@@ -154,7 +175,7 @@ long long SumOf(const std::vector<int>& list, int kinds) {
 // The sum of the first `kinds` entries, each counted only up to `cap`'s (at least 0).
 long long CappedSum(const std::vector<int>& list, const std::vector<int>& cap, int kinds) {
     long long sum = 0;
-    const int n = ListKinds(list, kinds);
+    const int n = InUse(list, kinds);
     const int both = std::min(n, ListKinds(cap, kinds));
     for (int k = 0; k < both; ++k)
         sum += std::min(list[k], std::max(cap[k], 0));
@@ -166,7 +187,7 @@ long long CappedSum(const std::vector<int>& list, const std::vector<int>& cap, i
 
 template <typename PerKind>
 bool AnyOverlap(const PerKind& carried, const PerKind& need) {
-    const int n = std::min(carried.kinds, need.kinds);
+    const int n = std::min(carried.used, need.used);
     for (int k = 0; k < n; ++k) {
         if (carried.n[k] > 0 && need.n[k] > 0) return true;
     }
@@ -301,7 +322,7 @@ void Autopilot::CountDepot() {
     int pile = 0;
     if (DEPOT < static_cast<int>(p->buildingResources.size())) {
         const std::vector<int>& items = p->buildingResources[DEPOT].resources;
-        const int n = ListKinds(items, ResourceTypeCount());
+        const int n = InUse(items, ResourceTypeCount());
         for (int k = 0; k < n; ++k)
             pile += std::max(items[k], 0);
     }
@@ -340,8 +361,10 @@ void Autopilot::TrackProgress() {
     // that empties a site's delivered list still counts as a step forward.
     const int kinds = ResourceTypeCount();
     long long score = static_cast<long long>(p->level) * 1000000000LL;
+    long long levels = 0;
     for (int b : p->buildings)
-        score += static_cast<long long>(b) * 100000LL;
+        levels += b;
+    score += levels * 100000LL;
     for (Building* site : Sites()) {
         const std::vector<int>* delivered = DeliveredTo(static_cast<int>(site->buildingType));
         if (!delivered) continue;
@@ -364,11 +387,12 @@ Autopilot::Carry Autopilot::LookAtBackpack() const {
     const Backpack* backpack = Backpack::instance.Get();
     c.carried = NoneOfEach<PerKind>(ResourceTypeCount());
     if (!p || !backpack) return c;
-    const int n = ListKinds(p->resources, c.carried.kinds);
+    const int n = InUse(p->resources, c.carried.kinds);
     for (int k = 0; k < n; ++k) {
         c.carried.n[k] = std::max(p->resources[k], 0);
         c.total += c.carried.n[k];
     }
+    c.carried.used = n;
     c.room = Capacity(*p) - backpack->RESOURCE_COUNT;
     return c;
 }
@@ -535,9 +559,10 @@ Autopilot::PerKind Autopilot::Demand(const Carry& carry) const {
     PerKind demand = NoneOfEach<PerKind>(ResourceTypeCount());
     const int kinds = demand.kinds;
     auto add = [&](const PerKind& need) {
-        const int n = std::min(kinds, need.kinds);
+        const int n = std::min(kinds, need.used);
         for (int k = 0; k < n; ++k)
             demand.n[k] += std::max(need.n[k], 0);
+        demand.used = std::max(demand.used, n);
     };
     // While workers wait for a greenhouse, building it is all that is wanted.
     const Building* focus = FoodFirst();
@@ -550,7 +575,10 @@ Autopilot::PerKind Autopilot::Demand(const Carry& carry) const {
     }
     if (GameManager* gm = GameManager::instance.Get()) {
         for (const Ref<Human>& h : gm->HumanList) {
-            if (const Human* worker = Live(h)) demand.n[FOOD] += FoodWanted(*worker);
+            const Human* worker = Live(h);
+            if (!worker || FOOD >= kinds) continue;
+            demand.n[FOOD] += FoodWanted(*worker);
+            demand.used = std::max(demand.used, FOOD + 1);
         }
         // Inputs count only for factories whose output somebody waits for.
         const PerKind base = demand;
@@ -560,9 +588,11 @@ Autopilot::PerKind Autopilot::Demand(const Carry& carry) const {
                 !factory->Object().ActiveInHierarchy() || !OutputWanted(*factory, base, carry))
                 continue;
             const int p = std::max(factory->factory_produses_items_per_resource, 1);
+            // A kind the hopper has no room for adds (0 + p - 1) / p, nothing.
             const PerKind room = FactoryRoom(*factory);
-            for (int k = 0; k < kinds; ++k)
-                demand.n[k] += std::max((room.At(k) + p - 1) / p, 0);
+            for (int k = 0; k < room.used; ++k)
+                demand.n[k] += std::max((room.n[k] + p - 1) / p, 0);
+            demand.used = std::max(demand.used, room.used);
         }
     }
     return demand;
@@ -1296,8 +1326,8 @@ void Autopilot::Steer(Vector3 direction, float deflection) {
 
 Vector2 Autopilot::DragFor(Vector3 heading, float deflection, float screenWidth) {
     // The avatar walks along R(0, 30, 0) x (drag.x, 0, drag.y): turn the wanted heading back.
-    const Vector3 local =
-        Quaternion::Euler(0, STEER_YAW, 0).Inverse() * OnGround(heading).Normalized();
+    static const Quaternion back = Quaternion::Euler(0, STEER_YAW, 0).Inverse();
+    const Vector3 local = back * OnGround(heading).Normalized();
     const float full = screenWidth * FULL_DEFLECTION_WIDTH;
     return Vector2{local.x, local.z} * (full * std::clamp(deflection, 0.0f, 1.0f));
 }

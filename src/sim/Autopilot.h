@@ -168,6 +168,8 @@ private:
         static constexpr int MAX_KINDS = 30;
         std::array<int, MAX_KINDS> n{};
         int kinds = 0;
+        // Every count from this kind on is 0.
+        int used = 0;
         int At(int kind) const { return kind >= 0 && kind < kinds ? n[kind] : 0; }
     };
 
