@@ -549,8 +549,9 @@ struct Navigation::Impl {
         return d <= 0.5f * half * half;
     }
 
-    // The search above keeps the first polygon at distance 0, which a point over a polygon and
-    // within climb of it has. Polygons of the surface do not overlap, so a point well inside
+    // A nearest-polygon search keeps the first polygon at distance 0, which a point over a
+    // polygon and within climb of it has, and the polygon under the point is among those it
+    // looks at whatever the size of its box. Polygons of the surface do not overlap, so a point well inside
     // one lies over no other, which all lie farther: that polygon is the answer, and its
     // closest point is what the search works out for it. Walks ask again and again from
     // within the polygons of the last answers.
@@ -560,17 +561,7 @@ struct Navigation::Impl {
             const dtMeshTile* tile = nullptr;
             const dtPoly* poly = nullptr;
             nav->getTileAndPolyByRefUnsafe(known.ref, &tile, &poly);
-            if (poly->getType() != DT_POLYTYPE_GROUND) continue;
-            float verts[DT_VERTS_PER_POLYGON * 3];
-            float edgeDist[DT_VERTS_PER_POLYGON], edgeAt[DT_VERTS_PER_POLYGON];
-            const int nv = poly->vertCount;
-            for (int i = 0; i < nv; ++i)
-                dtVcopy(&verts[i * 3], &tile->verts[poly->verts[i] * 3]);
-            if (!dtDistancePtPolyEdgesSqr(center, verts, nv, edgeDist, edgeAt)) continue;
-            bool clear = true;
-            for (int i = 0; i < nv; ++i)
-                clear = clear && edgeDist[i] > kInsideMargin * kInsideMargin;
-            if (!clear) continue;
+            if (poly->getType() != DT_POLYTYPE_GROUND || !WellInside(center, *tile, *poly)) continue;
             float at[3];
             bool over = false;
             if (dtStatusFailed(query->closestPointOnPoly(known.ref, center, at, &over))) continue;
@@ -580,6 +571,25 @@ struct Navigation::Impl {
             return true;
         }
         return false;
+    }
+
+    // Whether `p` lies inside the (convex) polygon, farther than kInsideMargin from the line
+    // of every edge, in the ground plane.
+    static bool WellInside(const float p[3], const dtMeshTile& tile, const dtPoly& poly) {
+        const int nv = poly.vertCount;
+        if (nv < 3) return false;
+        int side = 0;
+        for (int i = 0, j = nv - 1; i < nv; j = i++) {
+            const float* a = &tile.verts[poly.verts[j] * 3];
+            const float* b = &tile.verts[poly.verts[i] * 3];
+            const float ex = b[0] - a[0], ez = b[2] - a[2];
+            const float cross = ex * (p[2] - a[2]) - ez * (p[0] - a[0]);
+            if (cross * cross <= kInsideMargin * kInsideMargin * (ex * ex + ez * ez)) return false;
+            const int s = cross > 0 ? 1 : -1;
+            if (side != 0 && s != side) return false;
+            side = s;
+        }
+        return true;
     }
 
     // Nearest surface point to (x, z) within `radius` on the ground plane.
@@ -1089,7 +1099,8 @@ bool Navigation::ClosestPoint(Vector3 p, Vector3& out, float searchRadius) const
     const float ext[3] = {searchRadius, searchRadius + 1.0f, searchRadius};
     dtPolyRef ref = 0;
     float pos[3];
-    if (dtStatusFailed(m.query->findNearestPoly(center, ext, &m.filter, &ref, pos)) || !ref)
+    if (!m.InsideKnownPoly(center, ref, pos) &&
+        (dtStatusFailed(m.query->findNearestPoly(center, ext, &m.filter, &ref, pos)) || !ref))
         return false;
     Vector3 found{pos[0], m.GroundY(), pos[2]};
     if (Vector3::Distance(found, p) > searchRadius) return false;

@@ -126,7 +126,7 @@ int ListKinds(const std::vector<int>& list, int kinds) {
 // The kinds of the game come first in every list, and the rest of the slots hold 0: those are
 // told at one glance.
 constexpr int KINDS_IN_PLAY = 4;
-constexpr int ZEROS[32] = {};
+constexpr int ZEROS[64] = {};
 
 // How many of the first `kinds` entries of `list` are worth looking at: every later one is 0.
 int InUse(const std::vector<int>& list, int kinds) {
@@ -161,6 +161,25 @@ void SubtractList(PerKind& to, const std::vector<int>& list) {
     for (int k = 0; k < n; ++k)
         to.n[k] -= list[k];
     to.used = std::max(to.used, n);
+}
+
+// The sum of every entry: the slots beyond the building kinds hold 0 and are told in blocks.
+long long SumOfAll(const std::vector<int>& list) {
+    constexpr size_t HEAD = 32;
+    const size_t n = list.size();
+    long long sum = 0;
+    size_t k = 0;
+    for (; k < std::min(n, HEAD); ++k)
+        sum += list[k];
+    while (k < n) {
+        const size_t block = std::min(n - k, std::size(ZEROS));
+        if (std::memcmp(list.data() + k, ZEROS, block * sizeof(int)) != 0) {
+            for (size_t i = k; i < k + block; ++i)
+                sum += list[i];
+        }
+        k += block;
+    }
+    return sum;
 }
 
 // The sum of the first `kinds` entries.
@@ -361,10 +380,7 @@ void Autopilot::TrackProgress() {
     // that empties a site's delivered list still counts as a step forward.
     const int kinds = ResourceTypeCount();
     long long score = static_cast<long long>(p->level) * 1000000000LL;
-    long long levels = 0;
-    for (int b : p->buildings)
-        levels += b;
-    score += levels * 100000LL;
+    score += SumOfAll(p->buildings) * 100000LL;
     for (Building* site : Sites()) {
         const std::vector<int>* delivered = DeliveredTo(static_cast<int>(site->buildingType));
         if (!delivered) continue;
@@ -402,6 +418,7 @@ Autopilot::Carry Autopilot::LookAtBackpack() const {
 void Autopilot::FindSites() {
     std::vector<Building*>& sites = sites_;
     sites.clear();
+    siteLooks_.clear();
     GameManager* gm = GameManager::instance.Get();
     if (!gm) return;
     auto add = [&](Building* b) {
@@ -413,6 +430,27 @@ void Autopilot::FindSites() {
     }
     for (const Ref<Building>& b : gm->UPGRADABLE_OBJECTS)
         add(Live(b));
+}
+
+// Nothing in the scene changes while the avatar thinks: a look asks about each site once.
+bool Autopilot::SiteOpenAt(size_t i) const {
+    if (siteLooks_.size() != sites_.size()) siteLooks_.assign(sites_.size(), SiteLook{});
+    SiteLook& look = siteLooks_[i];
+    if (!look.openKnown) {
+        look.open = SiteOpen(*sites_[i]);
+        look.openKnown = true;
+    }
+    return look.open;
+}
+
+const Autopilot::PerKind& Autopilot::SiteNeedAt(size_t i) const {
+    if (siteLooks_.size() != sites_.size()) siteLooks_.assign(sites_.size(), SiteLook{});
+    SiteLook& look = siteLooks_[i];
+    if (!look.needKnown) {
+        look.need = SiteNeed(*sites_[i]);
+        look.needKnown = true;
+    }
+    return look.need;
 }
 
 bool Autopilot::SiteOpen(const Building& site) const {
@@ -443,11 +481,12 @@ Building* Autopilot::FindFoodFirst() const {
     const bool working = std::any_of(gm->HumanList.begin(), gm->HumanList.end(),
                                      [](const Ref<Human>& h) { return Live(h) != nullptr; });
     if (!working) return nullptr;
-    for (Building* site : Sites()) {
-        if (site->buildingType != BuildingType::greenhouse || !SiteOpen(*site)) continue;
+    for (size_t i = 0; i < Sites().size(); ++i) {
+        Building* site = Sites()[i];
+        if (site->buildingType != BuildingType::greenhouse || !SiteOpenAt(i)) continue;
         // Only while every kind it asks for is made somewhere: otherwise the factory that
         // would make it has to be built first, like everything else.
-        const PerKind need = SiteNeed(*site);
+        const PerKind& need = SiteNeedAt(i);
         for (int k = 0; k < need.kinds; ++k) {
             if (need.n[k] <= 0) continue;
             const bool made =
@@ -566,8 +605,8 @@ Autopilot::PerKind Autopilot::Demand(const Carry& carry) const {
     };
     // While workers wait for a greenhouse, building it is all that is wanted.
     const Building* focus = FoodFirst();
-    for (Building* site : Sites()) {
-        if (SiteOpen(*site) && (!focus || site == focus)) add(SiteNeed(*site));
+    for (size_t i = 0; i < Sites().size(); ++i) {
+        if (SiteOpenAt(i) && (!focus || Sites()[i] == focus)) add(SiteNeedAt(i));
     }
     if (!focus) {
         if (RocketStorage* rocket = OpenRocket()) add(RocketNeed(*rocket));
@@ -671,6 +710,8 @@ void Autopilot::Plan() {
 
     const Carry carry = LookAtBackpack();
     ironSpare_ = IronSpare(carry);
+    // A site's need counts the spare iron: what the look knows of its sites starts here.
+    siteLooks_.assign(sites_.size(), SiteLook{});
     // The greenhouse's need counts the spare iron.
     foodFirstKnown_ = false;
     // On a switch: step off it again, which is what toggles the machine.
@@ -841,9 +882,10 @@ Autopilot::Task Autopilot::Choose(const Carry& carry) {
     if (best.kind == TaskKind::None) {
         Building* focus = FoodFirst();
         if (focus && !AnyOverlap(carry.carried, SiteNeed(*focus))) focus = nullptr;
-        for (Building* site : Sites()) {
+        for (size_t i = 0; i < Sites().size(); ++i) {
+            Building* site = Sites()[i];
             if (focus && site != focus) continue;
-            if (!SiteOpen(*site) || !AnyOverlap(carry.carried, SiteNeed(*site))) continue;
+            if (!SiteOpenAt(i) || !AnyOverlap(carry.carried, SiteNeedAt(i))) continue;
             BoxTrigger* box = site->Object().GetComponent<BoxTrigger>();
             Vector3 lo, hi;
             box->WorldBounds(lo, hi);

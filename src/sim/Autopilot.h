@@ -173,6 +173,14 @@ private:
         int At(int kind) const { return kind >= 0 && kind < kinds ? n[kind] : 0; }
     };
 
+    // What a look at the base found out about one of its sites, once asked.
+    struct SiteLook {
+        bool openKnown = false;
+        bool open = false;
+        bool needKnown = false;
+        PerKind need;
+    };
+
     // Per-look picture of the player's side: what is carried and how much room is left.
     struct Carry {
         PerKind carried;
@@ -200,6 +208,9 @@ private:
     PerKind Demand(const Carry& carry) const;
     PerKind SiteNeed(const Building& site) const;
     bool SiteOpen(const Building& site) const;
+    // The same for Sites()[i], worked out once per look (from when the spare iron is known).
+    bool SiteOpenAt(size_t i) const;
+    const PerKind& SiteNeedAt(size_t i) const;
     // The open greenhouse site while workers work and no greenhouse stands, else null; looked
     // for once per look at the base.
     Building* FoodFirst() const;
@@ -265,6 +276,7 @@ private:
     int ironSpare_ = 0;
     long long lastFullScan_ = 0;
     std::vector<Building*> sites_;
+    mutable std::vector<SiteLook> siteLooks_;
     mutable std::unordered_set<const Resource*> pickSeen_;
     mutable std::vector<const Resource*> pickFirst_;
     std::vector<Resource*> pickItems_;
