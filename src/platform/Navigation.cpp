@@ -551,17 +551,18 @@ struct Navigation::Impl {
 
     // A nearest-polygon search keeps the first polygon at distance 0, which a point over a
     // polygon and within climb of it has, and the polygon under the point is among those it
-    // looks at whatever the size of its box. Polygons of the surface do not overlap, so a point well inside
-    // one lies over no other, which all lie farther: that polygon is the answer, and its
-    // closest point is what the search works out for it. Walks ask again and again from
-    // within the polygons of the last answers.
+    // looks at whatever the size of its box. Polygons of the surface do not overlap, so a point
+    // well inside one lies over no other, which all lie farther: that polygon is the answer, and
+    // its closest point is what the search works out for it. Walks ask again and again from within
+    // the polygons of the last answers.
     bool InsideKnownPoly(const float center[3], dtPolyRef& ref, float out[3]) const {
         for (const NearestAnswer& known : nearestAnswers) {
             if (known.surface != surfaceVersion || !known.found || !known.ref) continue;
             const dtMeshTile* tile = nullptr;
             const dtPoly* poly = nullptr;
             nav->getTileAndPolyByRefUnsafe(known.ref, &tile, &poly);
-            if (poly->getType() != DT_POLYTYPE_GROUND || !WellInside(center, *tile, *poly)) continue;
+            if (poly->getType() != DT_POLYTYPE_GROUND || !WellInside(center, *tile, *poly))
+                continue;
             float at[3];
             bool over = false;
             if (dtStatusFailed(query->closestPointOnPoly(known.ref, center, at, &over))) continue;

@@ -553,6 +553,104 @@ INSTANTIATE_TEST_SUITE_P(
                     ClosestCase{"OffTheGround", {30, 0, 0}, 4, false, {}}),
     [](const auto& c) { return c.param.name; });
 
+// Point answers must not depend on what was asked before: a surface that has just answered
+// walks from nearby points gives, to the bit, what a surface asked for the first time gives.
+struct RepeatCase {
+    std::string name;
+    Vector3 walkFrom, walkTo;  // asked first, on the surface that has been asked before
+    Vector3 from, to;          // then asked on both
+};
+
+void PrintTo(const RepeatCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class NavigationRepeatTest : public NavigationTest, public testing::WithParamInterface<RepeatCase> {
+protected:
+    // The same level as the fixture's, never asked anything before.
+    struct Fresh {
+        Services services;
+        Scene scene{services};
+        Navigation& nav = scene.Nav();
+    };
+
+    void Build(Scene& s) {
+        auto box = [&s](Vector3 position, Vector3 size, float yaw) {
+            SceneObject* o = s.CreateObject("box");
+            o->SetPosition(position);
+            o->SetEulerAngles({0, yaw, 0});
+            o->AddComponent<NavObstacle>()->size = size;
+        };
+        box({0, 1, 4.5f}, {10, 2, 1}, 0);
+        box({0, 1, -4.5f}, {10, 2, 1}, 0);
+        box({-4.5f, 1, 0}, {1, 2, 8}, 0);
+        box({10, 1, 10}, {1, 2, 10}, 45);
+        s.Nav().SetGround({-20, 0, -20}, {20, 0, 20});
+        ASSERT_TRUE(s.Nav().Build());
+    }
+};
+
+TEST_P(NavigationRepeatTest, AnswersAreTheSameAsOnAFreshSurface) {
+    const RepeatCase& c = GetParam();
+    Build(scene);
+    nav.PathLength(c.walkFrom, c.walkTo);
+    const float length = nav.PathLength(c.from, c.to);
+    Vector3 closestFrom{99, 99, 99}, closestTo{99, 99, 99};
+    const bool foundFrom = nav.ClosestPoint(c.from, closestFrom, 0.6f);
+    const bool foundTo = nav.ClosestPoint(c.to, closestTo, 0.6f);
+
+    auto fresh = [&](const std::function<void(Navigation&)>& ask) {
+        Fresh f;
+        Build(f.scene);
+        ask(f.nav);
+    };
+    fresh([&](Navigation& n) { EXPECT_EQ(n.PathLength(c.from, c.to), length); });
+    fresh([&](Navigation& n) {
+        Vector3 out{99, 99, 99};
+        EXPECT_EQ(n.ClosestPoint(c.from, out, 0.6f), foundFrom);
+        EXPECT_EQ(out.x, closestFrom.x);
+        EXPECT_EQ(out.z, closestFrom.z);
+    });
+    fresh([&](Navigation& n) {
+        Vector3 out{99, 99, 99};
+        EXPECT_EQ(n.ClosestPoint(c.to, out, 0.6f), foundTo);
+        EXPECT_EQ(out.x, closestTo.x);
+        EXPECT_EQ(out.z, closestTo.z);
+    });
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Walks, NavigationRepeatTest,
+    testing::Values(
+        RepeatCase{"AgainFromAStepFurther", {-10, 0, 10}, {-2, 0, 0}, {-9.7f, 0, 9.6f}, {-2, 0, 0}},
+        RepeatCase{"OutOfTheRoom", {-2, 0, 1}, {8, 0, 0}, {-1.6f, 0, 1.1f}, {8.3f, 0, 0.2f}},
+        RepeatCase{"ToTheEdgeOfTheKnownPolygon",
+                   {-10, 0, 0},
+                   {-2, 0, 2},
+                   {-5.6f, 0, 0},
+                   {-3.5f, 0, 3.45f}},
+        RepeatCase{
+            "AlongTheTurnedWall", {12, 0, 9}, {-10, 0, -10}, {12.2f, 0, 8.9f}, {9, 0, 11.4f}},
+        RepeatCase{"IntoAWall", {-10, 0, -10}, {0, 0, -2}, {-9, 0, -10}, {0, 0, -4.4f}},
+        RepeatCase{"OffTheGround", {15, 0, 15}, {19, 0, 19}, {15.2f, 0, 15.1f}, {19.8f, 0, 19.9f}}),
+    [](const auto& c) { return c.param.name; });
+
+TEST_F(NavigationTest, ARebuiltTileIsNotAnsweredFromBefore) {
+    // A walk from the open middle, then a box put down over its start.
+    ASSERT_TRUE(nav.Build());
+    ASSERT_GT(nav.PathLength({0, 0, 0}, {10, 0, 0}), 9.9f);
+    Vector3 out;
+    ASSERT_TRUE(nav.ClosestPoint({0.2f, 0, 0.1f}, out, 4));
+    EXPECT_EQ(out.x, 0.2f);
+    AddBox({0, 1, 0}, {4, 2, 4});
+    scene.Frame(kFrame);
+    ASSERT_TRUE(nav.ClosestPoint({0.2f, 0, 0.1f}, out, 4));
+    // Beyond the box, about the half unit kept clear of it.
+    EXPECT_GE(std::max(std::fabs(out.x), std::fabs(out.z)), 2.25f);
+    // Around it.
+    EXPECT_GT(nav.PathLength({-6, 0, 0}, {6, 0, 0}), 13.0f);
+}
+
 TEST_F(NavigationTest, AgentsWaitForTheSurfaceAndRequestsBeforeItAreKept) {
     NavAgent* agent = AddAgent({-5, 0, 0});
     EXPECT_FALSE(nav.IsBuilt());
