@@ -86,10 +86,13 @@ T* Live(const Ref<T>& ref) {
     return p && !p->IsDestroyed() ? p : nullptr;
 }
 
-const std::vector<int>* DeliveredTo(int kind) {
-    Data_Progress* p = Progress();
+const std::vector<int>* DeliveredTo(const Data_Progress* p, int kind) {
     if (!p || kind < 0 || kind >= static_cast<int>(p->buildingResources.size())) return nullptr;
     return &p->buildingResources[kind].resources;
+}
+
+const std::vector<int>* DeliveredTo(int kind) {
+    return DeliveredTo(Progress(), kind);
 }
 
 // The backpack's capacity, as the item pick-up counts it.
@@ -382,15 +385,15 @@ void Autopilot::TrackProgress() {
     long long score = static_cast<long long>(p->level) * 1000000000LL;
     score += SumOfAll(p->buildings) * 100000LL;
     for (Building* site : Sites()) {
-        const std::vector<int>* delivered = DeliveredTo(static_cast<int>(site->buildingType));
+        const std::vector<int>* delivered = DeliveredTo(p, static_cast<int>(site->buildingType));
         if (!delivered) continue;
         score += CappedSum(*delivered, site->NEED_RESOURCES, kinds);
     }
     if (RocketStorage* rocket = OpenRocket()) {
-        if (const std::vector<int>* delivered = DeliveredTo(ROCKET_STORAGE))
+        if (const std::vector<int>* delivered = DeliveredTo(p, ROCKET_STORAGE))
             score += CappedSum(*delivered, rocket->NEED_RESOURCES, kinds);
     }
-    if (const std::vector<int>* delivered = DeliveredTo(LAB)) score += SumOf(*delivered, kinds);
+    if (const std::vector<int>* delivered = DeliveredTo(p, LAB)) score += SumOf(*delivered, kinds);
     if (score > lastProgressScore_) {
         if (lastProgressScore_ >= 0) lastProgressTime_ = Now();
         lastProgressScore_ = score;
@@ -839,18 +842,23 @@ Autopilot::Task Autopilot::Choose(const Carry& carry) {
         if (any) PickableItems(kinds, items);
         for (Resource* item : items) {
             const int kind = static_cast<int>(item->resourceType);
-            if (!wanted(kind)) continue;
+            if (!wanted(kind) || IsGivenUp(item->Id())) continue;
+            const Vector3 where = item->Object().Position();
+            // A player who watches videos goes for what they brought first.
+            const float bonus = watchVideos && item->rv_resources ? DEPOT_PILE_BONUS : 0;
+            // Scored as consider() does, so only the best so far is made into a task.
+            const float s = score(item->Id(), where) - bonus;
+            if (!(s < bestScore)) continue;
             Task t;
             t.kind = TaskKind::PickUp;
             t.item = item;
             t.target = item;
             t.name = KindName(kind);
-            t.goal.stand = OnGround(item->Object().Position());
+            t.goal.stand = OnGround(where);
             t.goal.center = t.goal.stand;
             t.goal.passThrough = true;
-            // A player who watches videos goes for what they brought first.
-            const float bonus = watchVideos && item->rv_resources ? DEPOT_PILE_BONUS : 0;
-            consider(std::move(t), item->Object().Position(), bonus);
+            bestScore = s;
+            best = std::move(t);
         }
         if (best.kind != TaskKind::None) return best;
     }
