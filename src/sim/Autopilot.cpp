@@ -131,16 +131,17 @@ int ListKinds(const std::vector<int>& list, int kinds) {
 constexpr int KINDS_IN_PLAY = 4;
 constexpr int ZEROS[64] = {};
 
+// Whether the `n` entries from `p` are all 0.
+bool AllZero(const int* p, int n) {
+    return n <= static_cast<int>(std::size(ZEROS)) &&
+           std::memcmp(p, ZEROS, static_cast<size_t>(n) * sizeof(int)) == 0;
+}
+
 // How many of the first `kinds` entries of `list` are worth looking at: every later one is 0.
 int InUse(const std::vector<int>& list, int kinds) {
     const int n = ListKinds(list, kinds);
     if (n <= KINDS_IN_PLAY) return n;
-    const int rest = n - KINDS_IN_PLAY;
-    if (rest <= static_cast<int>(std::size(ZEROS)) &&
-        std::memcmp(list.data() + KINDS_IN_PLAY, ZEROS, static_cast<size_t>(rest) * sizeof(int)) ==
-            0)
-        return KINDS_IN_PLAY;
-    return n;
+    return AllZero(list.data() + KINDS_IN_PLAY, n - KINDS_IN_PLAY) ? KINDS_IN_PLAY : n;
 }
 
 template <typename PerKind>
@@ -176,7 +177,7 @@ long long SumOfAll(const std::vector<int>& list) {
         sum += list[k];
     while (k < n) {
         const size_t block = std::min(n - k, std::size(ZEROS));
-        if (std::memcmp(list.data() + k, ZEROS, block * sizeof(int)) != 0) {
+        if (!AllZero(list.data() + k, static_cast<int>(block))) {
             for (size_t i = k; i < k + block; ++i)
                 sum += list[i];
         }
@@ -421,7 +422,6 @@ Autopilot::Carry Autopilot::LookAtBackpack() const {
 void Autopilot::FindSites() {
     std::vector<Building*>& sites = sites_;
     sites.clear();
-    siteLooks_.clear();
     GameManager* gm = GameManager::instance.Get();
     if (!gm) return;
     auto add = [&](Building* b) {
@@ -433,11 +433,18 @@ void Autopilot::FindSites() {
     }
     for (const Ref<Building>& b : gm->UPGRADABLE_OBJECTS)
         add(Live(b));
+    ForgetSites();
+}
+
+void Autopilot::ForgetSites() const {
+    siteLooks_.resize(sites_.size());
+    for (SiteLook& look : siteLooks_)
+        look.openKnown = look.needKnown = false;
 }
 
 // Nothing in the scene changes while the avatar thinks: a look asks about each site once.
 bool Autopilot::SiteOpenAt(size_t i) const {
-    if (siteLooks_.size() != sites_.size()) siteLooks_.assign(sites_.size(), SiteLook{});
+    if (siteLooks_.size() != sites_.size()) ForgetSites();
     SiteLook& look = siteLooks_[i];
     if (!look.openKnown) {
         look.open = SiteOpen(*sites_[i]);
@@ -447,7 +454,7 @@ bool Autopilot::SiteOpenAt(size_t i) const {
 }
 
 const Autopilot::PerKind& Autopilot::SiteNeedAt(size_t i) const {
-    if (siteLooks_.size() != sites_.size()) siteLooks_.assign(sites_.size(), SiteLook{});
+    if (siteLooks_.size() != sites_.size()) ForgetSites();
     SiteLook& look = siteLooks_[i];
     if (!look.needKnown) {
         look.need = SiteNeed(*sites_[i]);
@@ -526,6 +533,14 @@ RocketStorage* Autopilot::OpenRocket() const {
 }
 
 Autopilot::PerKind Autopilot::RocketNeed(const RocketStorage& rocket) const {
+    // Asked for by several choices of a look, about the one rocket storage.
+    if (rocketLook_ == &rocket) return rocketNeed_;
+    rocketNeed_ = WorkOutRocketNeed(rocket);
+    rocketLook_ = &rocket;
+    return rocketNeed_;
+}
+
+Autopilot::PerKind Autopilot::WorkOutRocketNeed(const RocketStorage& rocket) const {
     PerKind need = NoneOfEach<PerKind>(ResourceTypeCount());
     const std::vector<int>* delivered = DeliveredTo(ROCKET_STORAGE);
     if (!delivered) return need;
@@ -692,6 +707,7 @@ void Autopilot::Plan() {
     // Nothing in the scene changes while the avatar thinks: one list of sites serves the
     // whole look.
     FindSites();
+    rocketLook_ = nullptr;
     foodFirstKnown_ = false;
     TrackProgress();
     if (frame_ - lastFullScan_ >= FULL_SCAN_FRAMES || lastFullScan_ == 0) {
@@ -714,7 +730,7 @@ void Autopilot::Plan() {
     const Carry carry = LookAtBackpack();
     ironSpare_ = IronSpare(carry);
     // A site's need counts the spare iron: what the look knows of its sites starts here.
-    siteLooks_.assign(sites_.size(), SiteLook{});
+    ForgetSites();
     // The greenhouse's need counts the spare iron.
     foodFirstKnown_ = false;
     // On a switch: step off it again, which is what toggles the machine.

@@ -211,11 +211,13 @@ private:
     // The same for Sites()[i], worked out once per look (from when the spare iron is known).
     bool SiteOpenAt(size_t i) const;
     const PerKind& SiteNeedAt(size_t i) const;
+    void ForgetSites() const;
     // The open greenhouse site while workers work and no greenhouse stands, else null; looked
     // for once per look at the base.
     Building* FoodFirst() const;
     Building* FindFoodFirst() const;
     PerKind RocketNeed(const RocketStorage& rocket) const;
+    PerKind WorkOutRocketNeed(const RocketStorage& rocket) const;
     PerKind FactoryRoom(const Factory& factory) const;
     bool OutputWanted(const Factory& factory, const PerKind& demand, const Carry& carry) const;
     PerKind LabNeed() const;
@@ -277,6 +279,9 @@ private:
     long long lastFullScan_ = 0;
     std::vector<Building*> sites_;
     mutable std::vector<SiteLook> siteLooks_;
+    // The rocket storage's need as worked out in this look (for `rocketLook_`).
+    mutable const RocketStorage* rocketLook_ = nullptr;
+    mutable PerKind rocketNeed_;
     mutable std::unordered_set<const Resource*> pickSeen_;
     mutable std::vector<const Resource*> pickFirst_;
     std::vector<Resource*> pickItems_;
