@@ -424,9 +424,22 @@ void Autopilot::FindSites() {
     sites.clear();
     GameManager* gm = GameManager::instance.Get();
     if (!gm) return;
+    // A building listed twice is one site, where it came first: a small open table tells
+    // what the list holds (a full table falls back to looking through the list).
+    constexpr size_t SLOTS = 32;
+    std::array<const Building*, SLOTS> in{};
     auto add = [&](Building* b) {
-        if (b && !b->IsDestroyed() && std::find(sites.begin(), sites.end(), b) == sites.end())
-            sites.push_back(b);
+        if (!b || b->IsDestroyed()) return;
+        if (sites.size() >= SLOTS / 2) {
+            if (std::find(sites.begin(), sites.end(), b) == sites.end()) sites.push_back(b);
+            return;
+        }
+        size_t slot = (reinterpret_cast<uintptr_t>(b) >> 4) % SLOTS;
+        while (in[slot] && in[slot] != b)
+            slot = (slot + 1) % SLOTS;
+        if (in[slot]) return;
+        in[slot] = b;
+        sites.push_back(b);
     };
     for (const Ref<SceneObject>& o : gm->ALL_BUILDINGS) {
         if (SceneObject* obj = Live(o)) add(obj->GetComponent<Building>());
@@ -524,6 +537,14 @@ Autopilot::PerKind Autopilot::SiteNeed(const Building& site) const {
 }
 
 RocketStorage* Autopilot::OpenRocket() const {
+    if (!openRocketKnown_) {
+        openRocket_ = FindOpenRocket();
+        openRocketKnown_ = true;
+    }
+    return openRocket_;
+}
+
+RocketStorage* Autopilot::FindOpenRocket() const {
     GameManager* gm = GameManager::instance.Get();
     if (!gm || static_cast<int>(gm->ALL_BUILDINGS.size()) <= ROCKET_STORAGE) return nullptr;
     SceneObject* o = Live(gm->ALL_BUILDINGS[ROCKET_STORAGE]);
@@ -708,6 +729,7 @@ void Autopilot::Plan() {
     // whole look.
     FindSites();
     rocketLook_ = nullptr;
+    openRocketKnown_ = false;
     foodFirstKnown_ = false;
     TrackProgress();
     if (frame_ - lastFullScan_ >= FULL_SCAN_FRAMES || lastFullScan_ == 0) {

@@ -223,7 +223,9 @@ private:
     PerKind LabNeed() const;
     SceneObject* LabPlace() const;
     int FoodWanted(const Human& worker) const;
+    // The rocket storage while it takes loads (once per look), else null.
     RocketStorage* OpenRocket() const;
+    RocketStorage* FindOpenRocket() const;
     // Whether the machine of `button` should run now; nullopt when it does not matter (not
     // built, or a switch without a machine).
     std::optional<bool> SwitchWanted(const Button_F& button, const PerKind& demand,
@@ -282,6 +284,8 @@ private:
     // The rocket storage's need as worked out in this look (for `rocketLook_`).
     mutable const RocketStorage* rocketLook_ = nullptr;
     mutable PerKind rocketNeed_;
+    mutable RocketStorage* openRocket_ = nullptr;
+    mutable bool openRocketKnown_ = false;
     mutable std::unordered_set<const Resource*> pickSeen_;
     mutable std::vector<const Resource*> pickFirst_;
     std::vector<Resource*> pickItems_;
