@@ -282,6 +282,8 @@ std::string Autopilot::Activity() const {
 
 void Autopilot::Step() {
     ++frame_;
+    // Asked for by every count of the frame; the tuning does not change while it looks.
+    kinds_ = ResourceTypeCount();
     if (scene_.LoadCount() != loadCount_) OnNewLoad();
     CountDepot();
     if (GameManager* gm = GameManager::instance.Get(); gm && gm->gameEnded) {
@@ -291,7 +293,7 @@ void Autopilot::Step() {
     if (!Playable()) {
         // The opening walk, a camera visit, the launch: nothing to steer; the finger rests.
         if (Data_Progress* p = Progress())
-            lastCarried_ = static_cast<int>(SumOf(p->resources, ResourceTypeCount()));
+            lastCarried_ = static_cast<int>(SumOf(p->resources, kinds_));
         Lift();
         return;
     }
@@ -331,7 +333,7 @@ bool Autopilot::Playable() const {
 
 void Autopilot::Count() {
     const Data_Progress* p = Progress();
-    const int total = static_cast<int>(SumOf(p->resources, ResourceTypeCount()));
+    const int total = static_cast<int>(SumOf(p->resources, kinds_));
     // Items leave the backpack only through hand-overs, and enter it only by pick-ups.
     if (total < lastCarried_) delivered_ += lastCarried_ - total;
     if (total > lastCarried_) pickedUp_ += total - lastCarried_;
@@ -345,7 +347,7 @@ void Autopilot::CountDepot() {
     int pile = 0;
     if (DEPOT < static_cast<int>(p->buildingResources.size())) {
         const std::vector<int>& items = p->buildingResources[DEPOT].resources;
-        const int n = InUse(items, ResourceTypeCount());
+        const int n = InUse(items, kinds_);
         for (int k = 0; k < n; ++k)
             pile += std::max(items[k], 0);
     }
@@ -382,7 +384,7 @@ void Autopilot::TrackProgress() {
     if (!p || !gm) return;
     // Levels weigh more than any delivered count, planets more than any level: a level-up
     // that empties a site's delivered list still counts as a step forward.
-    const int kinds = ResourceTypeCount();
+    const int kinds = kinds_;
     long long score = static_cast<long long>(p->level) * 1000000000LL;
     score += SumOfAll(p->buildings) * 100000LL;
     for (Building* site : Sites()) {
@@ -405,7 +407,7 @@ Autopilot::Carry Autopilot::LookAtBackpack() const {
     Carry c;
     const Data_Progress* p = Progress();
     const Backpack* backpack = Backpack::instance.Get();
-    c.carried = NoneOfEach<PerKind>(ResourceTypeCount());
+    c.carried = NoneOfEach<PerKind>(kinds_);
     if (!p || !backpack) return c;
     const int n = InUse(p->resources, c.carried.kinds);
     for (int k = 0; k < n; ++k) {
@@ -526,7 +528,7 @@ Building* Autopilot::FindFoodFirst() const {
 }
 
 Autopilot::PerKind Autopilot::SiteNeed(const Building& site) const {
-    PerKind need = NoneOfEach<PerKind>(ResourceTypeCount());
+    PerKind need = NoneOfEach<PerKind>(kinds_);
     const std::vector<int>* delivered = DeliveredTo(static_cast<int>(site.buildingType));
     if (!delivered) return need;
     AddList(need, site.NEED_RESOURCES);
@@ -562,7 +564,7 @@ Autopilot::PerKind Autopilot::RocketNeed(const RocketStorage& rocket) const {
 }
 
 Autopilot::PerKind Autopilot::WorkOutRocketNeed(const RocketStorage& rocket) const {
-    PerKind need = NoneOfEach<PerKind>(ResourceTypeCount());
+    PerKind need = NoneOfEach<PerKind>(kinds_);
     const std::vector<int>* delivered = DeliveredTo(ROCKET_STORAGE);
     if (!delivered) return need;
     AddList(need, rocket.NEED_RESOURCES);
@@ -572,7 +574,7 @@ Autopilot::PerKind Autopilot::WorkOutRocketNeed(const RocketStorage& rocket) con
 }
 
 Autopilot::PerKind Autopilot::FactoryRoom(const Factory& factory) const {
-    PerKind room = NoneOfEach<PerKind>(ResourceTypeCount());
+    PerKind room = NoneOfEach<PerKind>(kinds_);
     const std::vector<int>* units = factory.HopperUnits();
     if (!units) return room;
     AddList(room, factory.NEED_RESOURCES, factory.factory_produses_items_per_resource);
@@ -606,7 +608,7 @@ SceneObject* Autopilot::LabPlace() const {
 }
 
 Autopilot::PerKind Autopilot::LabNeed() const {
-    PerKind need = NoneOfEach<PerKind>(ResourceTypeCount());
+    PerKind need = NoneOfEach<PerKind>(kinds_);
     GameManager* gm = GameManager::instance.Get();
     const Data_Progress* p = Progress();
     if (!gm || !p || !LabPlace()) return need;
@@ -634,7 +636,7 @@ int Autopilot::FoodWanted(const Human& worker) const {
 }
 
 Autopilot::PerKind Autopilot::Demand(const Carry& carry) const {
-    PerKind demand = NoneOfEach<PerKind>(ResourceTypeCount());
+    PerKind demand = NoneOfEach<PerKind>(kinds_);
     const int kinds = demand.kinds;
     auto add = [&](const PerKind& need) {
         const int n = std::min(kinds, need.used);

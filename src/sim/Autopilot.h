@@ -270,6 +270,8 @@ private:
 
     uint64_t loadCount_ = 0;
     long long frame_ = 0;
+    // The game's number of resource kinds, as of this frame.
+    int kinds_ = 0;
     Task task_;
     std::vector<GivenUp> givenUp_;
     std::string lastGiveUp_;
