@@ -91,10 +91,6 @@ const std::vector<int>* DeliveredTo(const Data_Progress* p, int kind) {
     return &p->buildingResources[kind].resources;
 }
 
-const std::vector<int>* DeliveredTo(int kind) {
-    return DeliveredTo(Progress(), kind);
-}
-
 // The backpack's capacity, as the item pick-up counts it.
 int Capacity(const Data_Progress& progress) {
     const GameSettings* gs = GameSettings::instance.Get();
@@ -282,7 +278,8 @@ std::string Autopilot::Activity() const {
 
 void Autopilot::Step() {
     ++frame_;
-    // Asked for by every count of the frame; the tuning does not change while it looks.
+    // Asked for by every count of the frame; the record and the tuning stay while it looks.
+    progress_ = Progress();
     kinds_ = ResourceTypeCount();
     if (scene_.LoadCount() != loadCount_) OnNewLoad();
     CountDepot();
@@ -292,7 +289,7 @@ void Autopilot::Step() {
     }
     if (!Playable()) {
         // The opening walk, a camera visit, the launch: nothing to steer; the finger rests.
-        if (Data_Progress* p = Progress())
+        if (Data_Progress* p = progress_)
             lastCarried_ = static_cast<int>(SumOf(p->resources, kinds_));
         Lift();
         return;
@@ -309,7 +306,7 @@ void Autopilot::OnNewLoad() {
     standing_ = false;
     detours_ = detourLeft_ = 0;
     // The finger is wherever it was: the new scene's controller reads the same screen.
-    if (Data_Progress* p = Progress()) {
+    if (Data_Progress* p = progress_) {
         if (p->level != lastPlanet_) {
             lastPlanet_ = p->level;
             lastProgressScore_ = -1;
@@ -321,7 +318,7 @@ void Autopilot::OnNewLoad() {
 bool Autopilot::Playable() const {
     GameManager* gm = GameManager::instance.Get();
     if (!gm || !gm->gameStarted || gm->gameEnded) return false;
-    if (!PlayerController::instance || !Backpack::instance || !Progress()) return false;
+    if (!PlayerController::instance || !Backpack::instance || !progress_) return false;
     if (CameraBusy()) return false;
     // A video plays: the player watches it.
     if (AdManager* ads = AdManager::instance.Get(); ads && ads->adShowingRightNow) return false;
@@ -332,7 +329,7 @@ bool Autopilot::Playable() const {
 }
 
 void Autopilot::Count() {
-    const Data_Progress* p = Progress();
+    const Data_Progress* p = progress_;
     const int total = static_cast<int>(SumOf(p->resources, kinds_));
     // Items leave the backpack only through hand-overs, and enter it only by pick-ups.
     if (total < lastCarried_) delivered_ += lastCarried_ - total;
@@ -341,7 +338,7 @@ void Autopilot::Count() {
 }
 
 void Autopilot::CountDepot() {
-    const Data_Progress* p = Progress();
+    const Data_Progress* p = progress_;
     if (!p) return;
     const int videos = ListEntry(p->buildingsData2, DEPOT);
     int pile = 0;
@@ -379,7 +376,7 @@ BoxTrigger* Autopilot::OfferingSwitch() const {
 }
 
 void Autopilot::TrackProgress() {
-    const Data_Progress* p = Progress();
+    const Data_Progress* p = progress_;
     GameManager* gm = GameManager::instance.Get();
     if (!p || !gm) return;
     // Levels weigh more than any delivered count, planets more than any level: a level-up
@@ -405,7 +402,7 @@ void Autopilot::TrackProgress() {
 
 Autopilot::Carry Autopilot::LookAtBackpack() const {
     Carry c;
-    const Data_Progress* p = Progress();
+    const Data_Progress* p = progress_;
     const Backpack* backpack = Backpack::instance.Get();
     c.carried = NoneOfEach<PerKind>(kinds_);
     if (!p || !backpack) return c;
@@ -500,7 +497,7 @@ Building* Autopilot::FoodFirst() const {
 
 Building* Autopilot::FindFoodFirst() const {
     GameManager* gm = GameManager::instance.Get();
-    const Data_Progress* p = Progress();
+    const Data_Progress* p = progress_;
     if (!gm || !p || ListEntry(p->buildings, static_cast<int>(BuildingType::greenhouse)) > 0)
         return nullptr;
     const bool working = std::any_of(gm->HumanList.begin(), gm->HumanList.end(),
@@ -529,7 +526,7 @@ Building* Autopilot::FindFoodFirst() const {
 
 Autopilot::PerKind Autopilot::SiteNeed(const Building& site) const {
     PerKind need = NoneOfEach<PerKind>(kinds_);
-    const std::vector<int>* delivered = DeliveredTo(static_cast<int>(site.buildingType));
+    const std::vector<int>* delivered = DeliveredTo(progress_, static_cast<int>(site.buildingType));
     if (!delivered) return need;
     AddList(need, site.NEED_RESOURCES);
     SubtractList(need, *delivered);
@@ -565,7 +562,7 @@ Autopilot::PerKind Autopilot::RocketNeed(const RocketStorage& rocket) const {
 
 Autopilot::PerKind Autopilot::WorkOutRocketNeed(const RocketStorage& rocket) const {
     PerKind need = NoneOfEach<PerKind>(kinds_);
-    const std::vector<int>* delivered = DeliveredTo(ROCKET_STORAGE);
+    const std::vector<int>* delivered = DeliveredTo(progress_, ROCKET_STORAGE);
     if (!delivered) return need;
     AddList(need, rocket.NEED_RESOURCES);
     SubtractList(need, *delivered);
@@ -610,7 +607,7 @@ SceneObject* Autopilot::LabPlace() const {
 Autopilot::PerKind Autopilot::LabNeed() const {
     PerKind need = NoneOfEach<PerKind>(kinds_);
     GameManager* gm = GameManager::instance.Get();
-    const Data_Progress* p = Progress();
+    const Data_Progress* p = progress_;
     if (!gm || !p || !LabPlace()) return need;
     // The lab's own open check: the next research exists and belongs to this planet or one
     // before it.
@@ -618,7 +615,8 @@ Autopilot::PerKind Autopilot::LabNeed() const {
     if (c < 0 || c >= static_cast<int>(gm->labLevels.size()) || p->level < gm->labLevels[c])
         return need;
     AddList(need, PriceManager::GetNeedLabResources(c));
-    if (const std::vector<int>* delivered = DeliveredTo(LAB)) SubtractList(need, *delivered);
+    if (const std::vector<int>* delivered = DeliveredTo(progress_, LAB))
+        SubtractList(need, *delivered);
     if (IRON < need.kinds) need.n[IRON] = std::min(need.n[IRON], std::max(ironSpare_, 0));
     return need;
 }
@@ -862,7 +860,7 @@ Autopilot::Task Autopilot::Choose(const Carry& carry) {
 
     // 1. Pick up what a receiver still needs, while there is room.
     {
-        const Data_Progress* p = Progress();
+        const Data_Progress* p = progress_;
         const int tomatoes = p ? ListEntry(p->resources, FOOD) : 0;
         auto wanted = [&](int kind) {
             const bool food = kind == FOOD;

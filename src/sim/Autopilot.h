@@ -38,6 +38,7 @@ namespace outpost {
 class BoxTrigger;
 class Building;
 class Button_F;
+struct Data_Progress;
 class Factory;
 class Human;
 class Resource;
@@ -270,7 +271,8 @@ private:
 
     uint64_t loadCount_ = 0;
     long long frame_ = 0;
-    // The game's number of resource kinds, as of this frame.
+    // The progress record and the game's number of resource kinds, as of this frame.
+    Data_Progress* progress_ = nullptr;
     int kinds_ = 0;
     Task task_;
     std::vector<GivenUp> givenUp_;
