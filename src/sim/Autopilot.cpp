@@ -142,6 +142,8 @@ int InUse(const std::vector<int>& list, int kinds) {
 
 template <typename PerKind>
 PerKind NoneOfEach(int kinds) {
+    static_assert(PerKind::MAX_KINDS >= Data_Progress::RESOURCE_SLOTS,
+                  "a row of counts holds every kind a record can have");
     PerKind c;
     c.kinds = std::clamp(kinds, 0, PerKind::MAX_KINDS);
     return c;
