@@ -5,8 +5,8 @@
 // pays only for a few map writes.
 
 #include <cstdint>
-#include <map>
 #include <functional>
+#include <map>
 #include <string>
 #include <string_view>
 
@@ -26,6 +26,13 @@ public:
             it->second = value;
         else
             floats_.emplace(std::string(name), value);
+    }
+    // The storage of a float parameter, made at 0 if it was never set. It stays where it is for
+    // the animator's life, so a caller that sets the same parameter every frame may keep it
+    // (with the animator's id, to tell a new animator) and skip the look-up by name.
+    float& FloatParameter(std::string_view name) {
+        if (auto it = floats_.find(name); it != floats_.end()) return it->second;
+        return floats_.emplace(std::string(name), 0.0f).first->second;
     }
     // 0 for a parameter never set, as a freshly loaded controller reads its defaults.
     float GetFloat(std::string_view name) const {

@@ -174,7 +174,20 @@ void SceneObject::SetLocalScale(Vector3 s) {
 }
 
 void SceneObject::SetPosition(Vector3 world) {
-    SetLocalPosition(parent_ ? parent_->WorldMatrix().AffineInverse().MultiplyPoint(world) : world);
+    SetLocalPosition(parent_ ? parent_->WorldInverse().MultiplyPoint(world) : world);
+}
+
+void SceneObject::SetPositionAndRotation(Vector3 world, Quaternion rotation) {
+    // Each local value depends only on the parent, which marking this node leaves alone.
+    const Vector3 p = parent_ ? parent_->WorldInverse().MultiplyPoint(world) : world;
+    const Quaternion q =
+        (parent_ ? parent_->Rotation().Inverse() * rotation : rotation).Normalized();
+    const bool moved = !SameBits(p, localPosition_);
+    const bool turned = !SameBits(q, localRotation_);
+    if (!moved && !turned) return;
+    if (moved) localPosition_ = p;
+    if (turned) localRotation_ = q;
+    MarkDirty();
 }
 
 Quaternion SceneObject::Rotation() const {
@@ -205,6 +218,15 @@ const Matrix4& SceneObject::WorldMatrix() const {
     return world_;
 }
 
+const Matrix4& SceneObject::WorldInverse() const {
+    const Matrix4& world = WorldMatrix();
+    if (!inverseValid_) {
+        worldInverse_ = world.AffineInverse();
+        inverseValid_ = true;
+    }
+    return worldInverse_;
+}
+
 void SceneObject::MarkDirty() const {
     // Dirty here means dirty all the way down, and with no version asked since the last bump
     // the subtree has nothing new to tell: a moving object's children are walked once per
@@ -212,6 +234,7 @@ void SceneObject::MarkDirty() const {
     if (dirty_ && rotationDirty_ && !versionSeen_) return;
     static uint64_t counter = 0;
     dirty_ = true;
+    inverseValid_ = false;
     rotationDirty_ = true;
     versionSeen_ = false;
     transformVersion_ = ++counter;

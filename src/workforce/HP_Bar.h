@@ -24,6 +24,7 @@
 
 namespace outpost {
 
+class Animator;
 class Human;
 class SpriteRenderer;
 class UiImage;
@@ -85,6 +86,10 @@ public:
 
 private:
     float* Slot() const;
+    // UpdateHP for a value and worker already at hand.
+    void Show(float v, Human* worker);
+    // The worker animator's "speed" parameter, looked up by name once per animator.
+    float& SpeedParameter(Animator& animator);
     void SetWarningShown(bool shown);
     void StopWarningBlink();
 
@@ -109,6 +114,21 @@ private:
     Ref<UiImage> fillImage;
     Ref<UiImage> frameImage;
     Ref<UiImage> warningImage;
+    HandleId speedAnimator_;
+    float* speedParameter_ = nullptr;
+    // What the frame, the fill and the content were last set to show. Only the bar writes
+    // them, so while the value stays on the same side of every mark with the same fill, there
+    // is nothing to write; the value, and so the fill, sits at one while the bar is hidden,
+    // which is most of the time.
+    struct Display {
+        bool worker = false;
+        bool below = false;  // under SHOW_BELOW
+        bool low = false;    // at or under LOW_HP
+        uint32_t fractionBits = 0;
+        bool operator==(const Display&) const = default;
+    };
+    Display shown_;
+    bool shownValid_ = false;
 };
 
 }  // namespace outpost
