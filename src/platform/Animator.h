@@ -75,4 +75,23 @@ private:
     uint64_t stateVersion_ = 0;
 };
 
+// One float parameter of whichever animator a component drives every frame, found by name
+// once per animator rather than on every write. The name must outlive it (a literal).
+class AnimatorParameter {
+public:
+    explicit constexpr AnimatorParameter(std::string_view name) : name_(name) {}
+    float& Of(Animator& animator) {
+        if (!slot_ || animator.Id() != animator_) {
+            slot_ = &animator.FloatParameter(name_);
+            animator_ = animator.Id();
+        }
+        return *slot_;
+    }
+
+private:
+    std::string_view name_;
+    HandleId animator_;
+    float* slot_ = nullptr;
+};
+
 }  // namespace outpost

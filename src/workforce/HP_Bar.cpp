@@ -139,14 +139,6 @@ void HP_Bar::Tick() {
     }
 }
 
-float& HP_Bar::SpeedParameter(Animator& animator) {
-    if (!speedParameter_ || animator.Id() != speedAnimator_) {
-        speedParameter_ = &animator.FloatParameter("speed");
-        speedAnimator_ = animator.Id();
-    }
-    return *speedParameter_;
-}
-
 void HP_Bar::UpdateHP() {
     if (GameEnded()) return;
     Show(Value(), human.Get());
@@ -155,7 +147,7 @@ void HP_Bar::UpdateHP() {
 void HP_Bar::Show(float v, Human* worker) {
     if (worker) {
         if (Animator* a = worker->animator.Get())
-            SpeedParameter(*a) = std::clamp(v, 0.0f, hp_max_val);
+            workerSpeed_.Of(*a) = std::clamp(v, 0.0f, hp_max_val);
     }
     const float fraction = Clamp01(v);
     const Display display{worker != nullptr, v < SHOW_BELOW, !(v > LOW_HP),

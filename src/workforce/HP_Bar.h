@@ -17,6 +17,7 @@
 
 #include <cstdint>
 
+#include "platform/Animator.h"
 #include "platform/Handle.h"
 #include "platform/Math.h"
 #include "platform/Routine.h"
@@ -24,7 +25,6 @@
 
 namespace outpost {
 
-class Animator;
 class Human;
 class SpriteRenderer;
 class UiImage;
@@ -88,8 +88,6 @@ private:
     float* Slot() const;
     // UpdateHP for a value and worker already at hand.
     void Show(float v, Human* worker);
-    // The worker animator's "speed" parameter, looked up by name once per animator.
-    float& SpeedParameter(Animator& animator);
     void SetWarningShown(bool shown);
     void StopWarningBlink();
 
@@ -114,8 +112,7 @@ private:
     Ref<UiImage> fillImage;
     Ref<UiImage> frameImage;
     Ref<UiImage> warningImage;
-    HandleId speedAnimator_;
-    float* speedParameter_ = nullptr;
+    AnimatorParameter workerSpeed_{"speed"};
     // What the frame, the fill and the content were last set to show. Only the bar writes
     // them, so while the value stays on the same side of every mark with the same fill, there
     // is nothing to write; the value, and so the fill, sits at one while the bar is hidden,
