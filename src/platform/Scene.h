@@ -126,6 +126,14 @@ private:
     bool startQueued_ = false;
     bool enabledCalled_ = false;  // OnEnable has run without a matching OnDisable
     bool destroyed_ = false;
+    // Why the component may not tick now, one bit per reason: kept beside the flags above so
+    // the frame's tick loop tests one byte per ticker.
+    static constexpr uint8_t kNotStarted = 1, kDisabled = 2, kDestroyed = 4, kInactive = 8;
+    uint8_t tickBlocked_ = kNotStarted | kInactive;
+    void BlockTick(uint8_t reason, bool blocked) {
+        tickBlocked_ =
+            static_cast<uint8_t>(blocked ? tickBlocked_ | reason : tickBlocked_ & ~reason);
+    }
     uint32_t typeId_ = UINT32_MAX;  // the class it was added as (see detail::ComponentCast)
     std::vector<uint32_t> routineSlots_;
 
