@@ -58,6 +58,8 @@ struct WorldShape {
     // pair: its projected half-width and the touch slack on each axis.
     float faceReach[3] = {0, 0, 0};
     float faceSlack[3] = {0, 0, 0};
+    // How far a point may lie from the centre along each axis to be well inside the box.
+    float inner[3] = {0, 0, 0};
     // A box turned about the vertical only (its second axis exactly up, the others exactly
     // level), as nearly everything standing on the ground is.
     bool upright = false;
@@ -111,9 +113,10 @@ Vector3 ComputeReach(const TriggerVolume& v, const Quaternion& q, Vector3 scale,
         for (int i = 0; i < 3; ++i) {
             s.faceReach[i] = ProjectedRadius(s, s.axis[i]);
             s.faceSlack[i] = kTouchSlack * s.axis[i].Length();
+            s.inner[i] = s.half[i] * 0.999f - 1e-3f;
         }
-        s.upright = s.axis[1].x == 0 && s.axis[1].y == 1 && s.axis[1].z == 0 &&
-                    s.axis[0].y == 0 && s.axis[2].y == 0;
+        s.upright = s.axis[1].x == 0 && s.axis[1].y == 1 && s.axis[1].z == 0 && s.axis[0].y == 0 &&
+                    s.axis[2].y == 0;
         return {e[0], e[1], e[2]};
     }
     const float largest = std::max({std::fabs(scale.x), std::fabs(scale.y), std::fabs(scale.z)});
@@ -159,6 +162,14 @@ bool BoundsOverlap(const WorldShape& a, const WorldShape& b) {
            a.min.z <= b.max.z + kTouchSlack && b.min.z <= a.max.z + kTouchSlack;
 }
 
+// BoundsOverlap(a, b) for an `a` given by its lower bounds and its upper bounds plus the
+// touch slack.
+bool BoundsReach(const Vector3& aMin, const Vector3& aReachMax, const WorldShape& b) {
+    return aMin.x <= b.max.x + kTouchSlack && b.min.x <= aReachMax.x &&
+           aMin.y <= b.max.y + kTouchSlack && b.min.y <= aReachMax.y &&
+           aMin.z <= b.max.z + kTouchSlack && b.min.z <= aReachMax.z;
+}
+
 bool SphereSphere(const WorldShape& a, const WorldShape& b) {
     const float reach = a.radius + b.radius + kTouchSlack;
     return (a.center - b.center).SqrLength() <= reach * reach;
@@ -186,7 +197,7 @@ bool SphereBox(const WorldShape& sphere, const WorldShape& box) {
 bool CentreWellInside(const WorldShape& box, const Vector3& p) {
     const Vector3 d = p - box.center;
     for (int i = 0; i < 3; ++i) {
-        if (!(std::fabs(d.Dot(box.axis[i])) <= box.half[i] * 0.999f - 1e-3f)) return false;
+        if (!(std::fabs(d.Dot(box.axis[i])) <= box.inner[i])) return false;
     }
     return true;
 }
@@ -269,13 +280,18 @@ bool BoxBox(const WorldShape& a, const WorldShape& b) {
     return true;
 }
 
-bool ShapesOverlap(const WorldShape& a, const WorldShape& b) {
-    if (!a.finite || !b.finite || !BoundsOverlap(a, b)) return false;
+// The exact test for shapes known to be finite and to have overlapping bounds.
+bool BoundedShapesOverlap(const WorldShape& a, const WorldShape& b) {
     using S = TriggerVolume::Shape;
     if (a.kind == S::Sphere && b.kind == S::Sphere) return SphereSphere(a, b);
     if (a.kind == S::Sphere) return SphereBox(a, b);
     if (b.kind == S::Sphere) return SphereBox(b, a);
     return BoxBox(a, b);
+}
+
+bool ShapesOverlap(const WorldShape& a, const WorldShape& b) {
+    if (!a.finite || !b.finite || !BoundsOverlap(a, b)) return false;
+    return BoundedShapesOverlap(a, b);
 }
 
 // The floor of v / kCellSize, clamped. Only finite values come here. Truncating and
@@ -882,29 +898,37 @@ struct PhysicsWorld::Impl {
     }
 
     // Tests the changed volume in `slot` against the volumes listed in `others`.
+    // What it reads of the querying volume is held in locals: the stamps written on the
+    // others would otherwise make it read everything again for each of them.
     void Consider(int slot, const int* others, size_t count) {
         Entry& e = entries[slot];
+        if (!e.shape.finite) return;  // overlaps nothing
+        Entry* const all = entries.data();
         const uint64_t stamp = queryStamp;
+        const uint64_t step = stepCount;
         const uint64_t serial = e.serial;
         PhysicsBody* const body = e.body;
-        const bool finite = e.shape.finite;
+        // Its upper bounds grown by the touch slack once here: the same sums the bounds test
+        // would do for every pair.
+        const Vector3 min = e.shape.min;
+        const Vector3 reachMax = e.shape.max + Vector3{kTouchSlack, kTouchSlack, kTouchSlack};
         for (size_t k = 0; k < count; ++k) {
             const int otherSlot = others[k];
             if (otherSlot == slot) continue;
-            Entry& o = entries[otherSlot];
+            Entry& o = all[otherSlot];
             if (o.placement == Placement::None || o.queryStamp == stamp) continue;
             o.queryStamp = stamp;
             if (!body && !o.body) continue;
             if (body && o.body == body) continue;
             // Both changed, so both query: the pair is tested from the volume registered
             // first.
-            if (o.changedStep == stepCount && o.serial < serial) continue;
+            if (o.changedStep == step && o.serial < serial) continue;
             // The bounds first: asking the listeners visits both objects, and most of a
             // cell's volumes are not near.
-            if (!finite || !o.shape.finite || !BoundsOverlap(e.shape, o.shape)) continue;
+            if (!o.shape.finite || !BoundsReach(min, reachMax, o.shape)) continue;
             if (!PairWanted(e, o)) continue;
             ++lastPairTests;
-            if (!ShapesOverlap(e.shape, o.shape)) continue;
+            if (!BoundedShapesOverlap(e.shape, o.shape)) continue;
             const bool first = serial < o.serial;
             overlaps.push_back({first ? PairKey{serial, o.serial} : PairKey{o.serial, serial},
                                 first ? slot : otherSlot, first ? otherSlot : slot});
