@@ -7,6 +7,7 @@
 #include <compare>
 #include <cstdint>
 #include <cstring>
+#include <iterator>
 #include <map>
 #include <utility>
 #include <vector>
@@ -498,11 +499,16 @@ struct PhysicsWorld::Impl {
     };
 
     enum class EventKind { Enter, Stay, Exit, Depart };
+    using ContactMap = std::map<PairKey, Contact>;
     struct Event {
         PairKey key;
         EventKind kind;
         int slotA = -1, slotB = -1;  // Enter: the volumes' slots
         Contact contact;             // Depart: the contact that ended
+        // Stay: the contact, valid while no contact has been taken out since the events
+        // were built (contactErasures then still reads `erasures`).
+        ContactMap::iterator found{};
+        uint64_t erasures = 0;
     };
 
     struct Overlap {
@@ -524,7 +530,7 @@ struct PhysicsWorld::Impl {
 
     std::vector<BodyEntry> bodies;
 
-    std::map<PairKey, Contact> contacts;
+    ContactMap contacts;
     // Counts the contacts taken out: while it stays, a contact known to be there still is.
     uint64_t contactErasures = 0;
     // Contacts ended by a volume leaving the world; their exits go out in the next step.
@@ -542,6 +548,7 @@ struct PhysicsWorld::Impl {
     std::vector<int> looking;       // `pending` as the step takes it over
     std::vector<int> changedSlots;  // volumes that changed this step, found by UpdateVolumes
     std::vector<Overlap> overlaps;
+    std::vector<Overlap> merged;
     std::vector<Event> events;
     std::vector<Ref<Component>> receivers;
     int sendDepth = 0;
@@ -974,7 +981,13 @@ struct PhysicsWorld::Impl {
         auto byPair = [](const Overlap& a, const Overlap& b) { return a.key < b.key; };
         const auto middle = overlaps.begin() + static_cast<std::ptrdiff_t>(carried);
         std::sort(middle, overlaps.end(), byPair);
-        std::inplace_merge(overlaps.begin(), middle, overlaps.end(), byPair);
+        if (middle != overlaps.begin() && middle != overlaps.end()) {
+            // Into a kept buffer: merging in place would take a fresh one every step.
+            merged.clear();
+            std::merge(overlaps.begin(), middle, middle, overlaps.end(), std::back_inserter(merged),
+                       byPair);
+            overlaps.swap(merged);
+        }
     }
 
     Side MakeSide(int slot) const {
@@ -1007,7 +1020,8 @@ struct PhysicsWorld::Impl {
             if (contact != contacts.end() && contact->first == ov.key) {
                 // The attached bodies may have changed since the contact began.
                 contact->second = MakeContact(ov.slotA, ov.slotB);
-                events.push_back({ov.key, EventKind::Stay, ov.slotA, ov.slotB, {}});
+                events.push_back(
+                    {ov.key, EventKind::Stay, ov.slotA, ov.slotB, {}, contact, contactErasures});
                 ++contact;
             } else {
                 events.push_back({ov.key, EventKind::Enter, ov.slotA, ov.slotB, {}});
@@ -1113,7 +1127,7 @@ struct PhysicsWorld::Impl {
                     break;
                 }
                 case EventKind::Stay: {
-                    auto it = contacts.find(key);
+                    auto it = contactErasures == ev.erasures ? ev.found : contacts.find(key);
                     if (it == contacts.end()) break;
                     const Contact c = it->second;
                     Send(c, &Component::OnContactStay, inContact);
