@@ -865,46 +865,42 @@ struct PhysicsWorld::Impl {
         return e.tooManyHearers ? nullptr : &e;
     }
 
-    // Asks the contact-hearing components of `side`'s receivers about `other`: whether one
-    // cares, and whether any was asked at all.
-    void AskSide(Entry& side, const SceneObject& other, bool& asked, bool& cares) {
+    enum class Interest { NobodyAsked, Declined, Cares };
+
+    // Asks the contact-hearing components of `side`'s receivers about `other`.
+    Interest AskSide(Entry& side, const SceneObject& other) {
+        Interest answer = Interest::NobodyAsked;
         if (const Entry* h = Hearers(side)) {
             for (int i = 0; i < h->hearerCount; ++i) {
                 const Component* c = h->hearers[i].Get();
                 if (!c || c->IsDestroyed()) continue;
-                asked = true;
-                if (c->ListensForContactWith(other)) {
-                    cares = true;
-                    return;
-                }
+                if (c->ListensForContactWith(other)) return Interest::Cares;
+                answer = Interest::Declined;
             }
-            return;
+            return answer;
         }
         const SceneObject* objects[2] = {&side.volume->Object(), BodyObject(side)};
         for (const SceneObject* o : objects) {
             if (!o) continue;
             for (const auto& c : o->Components()) {
                 if (!c->HearsContacts() || c->IsDestroyed()) continue;
-                asked = true;
-                if (c->ListensForContactWith(other)) {
-                    cares = true;
-                    return;
-                }
+                if (c->ListensForContactWith(other)) return Interest::Cares;
+                answer = Interest::Declined;
             }
         }
+        return answer;
     }
 
     // A pair is left untested only when someone hears contacts on it and every one of them
     // declines; a pair nobody hears at all is still tested, so the contact count stays true.
     bool PairWanted(Entry& a, Entry& b) {
-        bool asked = false, cares = false;
-        AskSide(a, b.volume->Object(), asked, cares);
-        if (cares) return true;
-        AskSide(b, a.volume->Object(), asked, cares);
-        return cares || !asked;
+        const Interest first = AskSide(a, b.volume->Object());
+        if (first == Interest::Cares) return true;
+        const Interest second = AskSide(b, a.volume->Object());
+        if (second == Interest::Cares) return true;
+        return first == Interest::NobodyAsked && second == Interest::NobodyAsked;
     }
 
-    // Tests the changed volume in `slot` against the volumes listed in `others`.
     // What it reads of the querying volume is held in locals: the stamps written on the
     // others would otherwise make it read everything again for each of them.
     void Consider(int slot, const int* others, size_t count) {
