@@ -1079,9 +1079,10 @@ struct PhysicsWorld::Impl {
         if (side.slot < 0 || side.slot >= static_cast<int>(entries.size())) return false;
         Entry& e = entries[side.slot];
         if (!e.volume || e.volume != side.volume.Get()) return false;
-        if (&o != (group == 0 ? &e.volume->Object() : BodyObject(e))) return false;
+        // First: a volume whose body went is queued, and its body is not to be looked at.
         const Entry* h = Hearers(e);
         if (!h) return false;
+        if (&o != (group == 0 ? &e.volume->Object() : BodyObject(e))) return false;
         const int from = group == 0 ? 0 : h->ownHearers;
         const int to = group == 0 ? h->ownHearers : h->hearerCount;
         count = 0;
