@@ -558,6 +558,45 @@ TEST(PhysicsListenerTest, ListenerChangesAreHeardInTheNextStep) {
     }
 }
 
+// From its tick, i.e. after the frame's physics steps, destroys `body` and its own object,
+// which as it goes destroys `volume`: that one goes in a later pass of the same end-of-frame
+// flush, after the body was freed.
+class DestroysInTurn final : public Component {
+public:
+    void Tick() override {
+        if (!armed) return;
+        armed = false;
+        GetScene().Destroy(body.Get());
+        GetScene().Destroy(&Object());
+    }
+    void OnDestroy() override { GetScene().Destroy(volume.Get()); }
+    bool armed = false;
+    Ref<Component> body, volume;
+};
+
+// The exits a volume owes as it goes reach a hand whose body was freed just before, and the
+// object that body was on.
+TEST_F(PhysicsTest, ExitsAfterABodyWentReachItsFormerObject) {
+    SceneObject* site = AddBox("site", {0, 0, 0});
+    SceneObject* worker = scene.CreateObject("worker");
+    worker->AddComponent<PhysicsBody>()->isKinematic = true;
+    worker->AddComponent<ContactLog>(&log);
+    SceneObject* hand = scene.CreateObject("hand", worker);
+    hand->AddComponent<SphereTrigger>();
+    hand->AddComponent<ContactLog>(&log);
+    auto* trigger = scene.CreateObject("trigger")->AddComponent<DestroysInTurn>();
+    trigger->body = worker->GetComponent<PhysicsBody>();
+    trigger->volume = site->GetComponent<BoxTrigger>();
+    Frame();
+    EXPECT_EQ(World().ContactCount(), 1u);
+
+    trigger->armed = true;
+    EXPECT_EQ(Frame(), (Log{"site:stay:hand", "hand:stay:site", "worker:stay:site",
+                            "site:exit:hand", "hand:exit:site", "worker:exit:site"}));
+    EXPECT_EQ(World().ContactCount(), 0u);
+    EXPECT_EQ(Frame(), Log{});
+}
+
 // Cases where the volumes' world bounds overlap but the volumes do not, or only just touch.
 TEST(PhysicsOverlapTest, RotatedAndScaledShapes) {
     struct Volume {
