@@ -164,7 +164,7 @@ void Factory::Produce() {
             CreateResource(false);
             animFloat = 0;
         }
-        if (Animator* a = animator.Get()) a->SetFloat("play", HasRoom() ? 1.0f : 0.0f);
+        if (Animator* a = animator.Get()) playParameter_.Of(*a) = HasRoom() ? 1.0f : 0.0f;
         return;
     }
     if (resourceType != ResourceType::plastic) return;

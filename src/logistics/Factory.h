@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "data/Enums.h"
+#include "platform/Animator.h"
 #include "platform/Handle.h"
 #include "platform/Material.h"
 #include "platform/Math.h"
@@ -169,6 +170,8 @@ private:
     int currentResourceNum = -1;
     bool resources_are_enough = false;
     bool inited = false;
+    // Set every frame while the factory runs.
+    AnimatorParameter playParameter_{"play"};
 };
 
 }  // namespace outpost

@@ -163,8 +163,9 @@ void PlayerController::Tick() {
         if (started) {
             if (!CameraBusy()) {
                 if (NavAgent* a = agent.Get()) {
-                    const Vector3 direction = Quaternion::Euler(0, STEER_YAW, 0) *
-                                              Vector3{deltaMousePos.x, 0, deltaMousePos.y};
+                    // The same rotation every frame; made once, it costs no sines.
+                    static const Quaternion steer = Quaternion::Euler(0, STEER_YAW, 0);
+                    const Vector3 direction = steer * Vector3{deltaMousePos.x, 0, deltaMousePos.y};
                     a->SetVelocity(direction * RUN_SPEED * speed);
                 }
             }
@@ -192,7 +193,7 @@ void PlayerController::Tick() {
         if (started && input->TouchUp() && a && !a->isStopped) a->SetVelocity(Vector3::Zero());
     }
     if (started) {
-        if (Animator* a = animator.Get()) a->SetFloat("speed", animStateRun);
+        if (Animator* a = animator.Get()) runSpeed_.Of(*a) = animStateRun;
     }
 }
 

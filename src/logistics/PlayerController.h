@@ -3,6 +3,7 @@
 // The player's avatar: steered by dragging a finger as on an on-screen stick, moved by its
 // navigation agent, and riding faster vehicles as the backpack is upgraded.
 
+#include "platform/Animator.h"
 #include "platform/Handle.h"
 #include "platform/Math.h"
 #include "platform/Scene.h"
@@ -68,6 +69,10 @@ public:
     void Init();
     // Picks the vehicle for the current backpack level.
     void ResetTranport();
+
+private:
+    // Set every frame of play.
+    AnimatorParameter runSpeed_{"speed"};
 };
 
 }  // namespace outpost

@@ -5,8 +5,8 @@
 // pays only for a few map writes.
 
 #include <cstdint>
-#include <map>
 #include <functional>
+#include <map>
 #include <string>
 #include <string_view>
 
@@ -26,6 +26,13 @@ public:
             it->second = value;
         else
             floats_.emplace(std::string(name), value);
+    }
+    // The storage of a float parameter, made at 0 if it was never set. It stays where it is for
+    // the animator's life, so a caller that sets the same parameter every frame may keep it
+    // (with the animator's id, to tell a new animator) and skip the look-up by name.
+    float& FloatParameter(std::string_view name) {
+        if (auto it = floats_.find(name); it != floats_.end()) return it->second;
+        return floats_.emplace(std::string(name), 0.0f).first->second;
     }
     // 0 for a parameter never set, as a freshly loaded controller reads its defaults.
     float GetFloat(std::string_view name) const {
@@ -66,6 +73,25 @@ private:
     std::map<std::string, int> fired_;
     std::string state_;
     uint64_t stateVersion_ = 0;
+};
+
+// One float parameter of whichever animator a component drives every frame, found by name
+// once per animator rather than on every write. The name must outlive it (a literal).
+class AnimatorParameter {
+public:
+    explicit constexpr AnimatorParameter(std::string_view name) : name_(name) {}
+    float& Of(Animator& animator) {
+        if (!slot_ || animator.Id() != animator_) {
+            slot_ = &animator.FloatParameter(name_);
+            animator_ = animator.Id();
+        }
+        return *slot_;
+    }
+
+private:
+    std::string_view name_;
+    HandleId animator_;
+    float* slot_ = nullptr;
 };
 
 }  // namespace outpost

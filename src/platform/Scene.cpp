@@ -39,6 +39,7 @@ bool Component::IsActiveAndEnabled() const {
 void Component::SetEnabled(bool enabled) {
     if (enabled_ == enabled) return;
     enabled_ = enabled;
+    BlockTick(kDisabled, !enabled);
     if (destroyed_ || !object_->ActiveInHierarchy() || !woken_) return;
     if (enabled) {
         object_->GetScene().Activate(this);
@@ -108,8 +109,10 @@ void SceneObject::UpdateActiveInHierarchy(bool parentActive) {
     bool now = parentActive && activeSelf_ && !destroyed_;
     if (now == activeInHierarchy_) return;
     activeInHierarchy_ = now;
-    for (auto& c : components_)
+    for (auto& c : components_) {
         c->objectActive_ = now;
+        c->BlockTick(Component::kInactive, !now);
+    }
     // Callbacks may add components or children: walk by index over what is there now.
     for (size_t i = 0; i < components_.size(); ++i) {
         Component* c = components_[i].get();
@@ -174,7 +177,20 @@ void SceneObject::SetLocalScale(Vector3 s) {
 }
 
 void SceneObject::SetPosition(Vector3 world) {
-    SetLocalPosition(parent_ ? parent_->WorldMatrix().AffineInverse().MultiplyPoint(world) : world);
+    SetLocalPosition(parent_ ? parent_->WorldInverse().MultiplyPoint(world) : world);
+}
+
+void SceneObject::SetPositionAndRotation(Vector3 world, Quaternion rotation) {
+    // Each local value depends only on the parent, which marking this node leaves alone.
+    const Vector3 p = parent_ ? parent_->WorldInverse().MultiplyPoint(world) : world;
+    const Quaternion q =
+        (parent_ ? parent_->Rotation().Inverse() * rotation : rotation).Normalized();
+    const bool moved = !SameBits(p, localPosition_);
+    const bool turned = !SameBits(q, localRotation_);
+    if (!moved && !turned) return;
+    if (moved) localPosition_ = p;
+    if (turned) localRotation_ = q;
+    MarkDirty();
 }
 
 Quaternion SceneObject::Rotation() const {
@@ -205,6 +221,15 @@ const Matrix4& SceneObject::WorldMatrix() const {
     return world_;
 }
 
+const Matrix4& SceneObject::WorldInverse() const {
+    const Matrix4& world = WorldMatrix();
+    if (!inverseValid_) {
+        worldInverse_ = world.AffineInverse();
+        inverseValid_ = true;
+    }
+    return worldInverse_;
+}
+
 void SceneObject::MarkDirty() const {
     // Dirty here means dirty all the way down, and with no version asked since the last bump
     // the subtree has nothing new to tell: a moving object's children are walked once per
@@ -212,6 +237,7 @@ void SceneObject::MarkDirty() const {
     if (dirty_ && rotationDirty_ && !versionSeen_) return;
     static uint64_t counter = 0;
     dirty_ = true;
+    inverseValid_ = false;
     rotationDirty_ = true;
     versionSeen_ = false;
     transformVersion_ = ++counter;
@@ -230,6 +256,7 @@ Component* SceneObject::AddComponentImpl(std::unique_ptr<Component> c, bool want
     Component* raw = c.get();
     raw->object_ = this;
     raw->objectActive_ = activeInHierarchy_;
+    raw->BlockTick(Component::kInactive, !activeInHierarchy_);
     components_.push_back(std::move(c));
     // A new listener may care about contacts the physics has so far left untested.
     if (raw->hearsContacts_) MarkDirty();
@@ -339,6 +366,7 @@ void Scene::RunStarts() {
             // Not active and enabled any more: Activate queues it again when it is.
             if (!c->enabled_ || !c->object_->activeInHierarchy_) continue;
             c->started_ = true;
+            c->BlockTick(Component::kNotStarted, false);
             c->Start();
         }
     }
@@ -349,9 +377,8 @@ void Scene::RunTicks() {
     const size_t count = tickers_.size();
     for (size_t i = 0; i < count; ++i) {
         Component* c = tickers_[i];
-        if (c->started_ && c->enabled_ && !c->destroyed_ && c->objectActive_) {
-            c->Tick();
-        }
+        // Started, enabled, not destroyed and active in the hierarchy.
+        if (c->tickBlocked_ == 0) c->Tick();
     }
 }
 
@@ -448,6 +475,7 @@ void Scene::MarkDestroyed(SceneObject* object) {
         if (!c->destroyed_) {
             routines_.StopAll(c.get());
             c->destroyed_ = true;
+            c->BlockTick(Component::kDestroyed, true);
         }
     }
     for (SceneObject* child : object->children_) {
@@ -483,6 +511,7 @@ void Scene::Destroy(Component* component) {
     if (!component || component->destroyed_) return;
     routines_.StopAll(component);
     component->destroyed_ = true;
+    component->BlockTick(Component::kDestroyed, true);
     if (component->enabledCalled_) {
         component->enabledCalled_ = false;
         component->OnDisable();

@@ -126,6 +126,14 @@ private:
     bool startQueued_ = false;
     bool enabledCalled_ = false;  // OnEnable has run without a matching OnDisable
     bool destroyed_ = false;
+    // Why the component may not tick now, one bit per reason: kept beside the flags above so
+    // the frame's tick loop tests one byte per ticker.
+    static constexpr uint8_t kNotStarted = 1, kDisabled = 2, kDestroyed = 4, kInactive = 8;
+    uint8_t tickBlocked_ = kNotStarted | kInactive;
+    void BlockTick(uint8_t reason, bool blocked) {
+        tickBlocked_ =
+            static_cast<uint8_t>(blocked ? tickBlocked_ | reason : tickBlocked_ & ~reason);
+    }
     uint32_t typeId_ = UINT32_MAX;  // the class it was added as (see detail::ComponentCast)
     std::vector<uint32_t> routineSlots_;
 
@@ -191,8 +199,14 @@ public:
     const Matrix4& WorldMatrix() const;
     Vector3 TransformPoint(Vector3 local) const { return WorldMatrix().MultiplyPoint(local); }
     Vector3 InverseTransformPoint(Vector3 world) const {
-        return WorldMatrix().AffineInverse().MultiplyPoint(world);
+        return WorldInverse().MultiplyPoint(world);
     }
+    // WorldMatrix().AffineInverse(), kept until the world transform changes: every child
+    // placed in world space asks its parent for it.
+    const Matrix4& WorldInverse() const;
+    // SetPosition and SetRotation in one call, with one change marked; the same values as
+    // the two calls one after the other.
+    void SetPositionAndRotation(Vector3 world, Quaternion rotation);
     Vector3 Forward() const { return Rotation() * Vector3::Forward(); }
     Vector3 Right() const { return Rotation() * Vector3::Right(); }
     Vector3 Up() const { return Rotation() * Vector3::Up(); }
@@ -244,8 +258,11 @@ private:
     Vector3 localScale_ = Vector3::One();
     mutable Matrix4 world_;
     mutable Quaternion worldRotation_;
+    mutable Matrix4 worldInverse_;
     mutable bool dirty_ = true;
     mutable bool rotationDirty_ = true;
+    // worldInverse_ is the inverse of world_ (never while dirty_).
+    mutable bool inverseValid_ = false;
     // TransformVersion was asked here or below since this node's version was last bumped.
     mutable bool versionSeen_ = true;
     mutable uint64_t transformVersion_ = 0;

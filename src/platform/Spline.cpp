@@ -67,12 +67,30 @@ float Spline::Length() const {
     return distances_.back();
 }
 
+float Spline::ShareOfSpan(size_t i, float distance) const {
+    float span = distances_[i] - distances_[i - 1];
+    return span > 0 ? Clamp01((distance - distances_[i - 1]) / span) : 0;
+}
+
 size_t Spline::Locate(float distance, float& u) const {
     // First sample at or beyond the distance; the span before it holds the point.
     auto it = std::lower_bound(distances_.begin() + 1, distances_.end(), distance);
     size_t i = std::min(static_cast<size_t>(it - distances_.begin()), distances_.size() - 1);
-    float span = distances_[i] - distances_[i - 1];
-    u = span > 0 ? Clamp01((distance - distances_[i - 1]) / span) : 0;
+    u = ShareOfSpan(i, distance);
+    return i;
+}
+
+size_t Spline::LocateFrom(size_t from, float distance, float& u) const {
+    const size_t n = distances_.size();
+    size_t i = std::max<size_t>(from, 1);
+    // Every sample before `from` must lie short of the distance for the answer to be at or
+    // after it (the distances only grow); otherwise, or for a distance that compares with
+    // nothing, search the whole table.
+    if (i >= n || (i > 1 && !(distances_[i - 1] < distance))) return Locate(distance, u);
+    while (i < n && distances_[i] < distance)
+        ++i;
+    i = std::min(i, n - 1);
+    u = ShareOfSpan(i, distance);
     return i;
 }
 
@@ -103,6 +121,23 @@ void Spline::PoseAt(float fraction, Vector3& point, Quaternion& rotation) const 
     }
     float u = 0;
     const size_t i = Locate(Clamp01(fraction) * length, u);
+    PoseOfSpan(i, u, point, rotation);
+}
+
+void Spline::PoseAt(float fraction, Vector3& point, Quaternion& rotation, size_t& span) const {
+    const float length = samples_.size() < 2 ? 0 : Length();
+    if (length <= 0) {
+        point = PointAt(fraction);
+        rotation = RotationAt(fraction);
+        span = 0;
+        return;
+    }
+    float u = 0;
+    span = LocateFrom(span, Clamp01(fraction) * length, u);
+    PoseOfSpan(span, u, point, rotation);
+}
+
+void Spline::PoseOfSpan(size_t i, float u, Vector3& point, Quaternion& rotation) const {
     point = Object().TransformPoint(samples_[i - 1] + (samples_[i] - samples_[i - 1]) * u);
     // Whatever travels the path asks for the same few spans frame after frame.
     if (!spanRotationKnown_[i]) {

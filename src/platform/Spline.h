@@ -39,12 +39,23 @@ public:
     Quaternion RotationAt(float fraction) const;
     // PointAt and RotationAt together, for the price of one look-up.
     void PoseAt(float fraction, Vector3& point, Quaternion& rotation) const;
+    // The same pose, for something that moves along the path a little each frame: `span`
+    // is where the last look-up ended (0 for none yet) and is moved to where this one ends.
+    // The search starts there and walks forward, so it costs a step or two instead of a
+    // binary search; any value gives the same answer, a stale or wrong one only costs the
+    // binary search again.
+    void PoseAt(float fraction, Vector3& point, Quaternion& rotation, size_t& span) const;
 
 private:
     Vector3 Evaluate(size_t segment, float t) const;
     void UpdateDistances() const;
     // Index i of the sample span [i - 1, i] holding distance d, and the share of d in it.
     size_t Locate(float distance, float& u) const;
+    // Locate, searching forward from index `from`.
+    size_t LocateFrom(size_t from, float distance, float& u) const;
+    // The share of `distance` in the span ending at sample i.
+    float ShareOfSpan(size_t i, float distance) const;
+    void PoseOfSpan(size_t i, float u, Vector3& point, Quaternion& rotation) const;
     // Facing along the sample span ending at index i (from Locate).
     Quaternion RotationOfSpan(size_t i) const;
 

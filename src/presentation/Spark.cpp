@@ -13,9 +13,11 @@ void Spark::Tick() {
         if (const Spline* spline = path.Get()) {
             Vector3 point;
             Quaternion rotation;
-            spline->PoseAt(animFloat / dist, point, rotation);
-            Object().SetPosition(point);
-            Object().SetRotation(rotation);
+            // Sent again from the start: searching on from the end would find nothing.
+            if (animFloat < spanAt_) span_ = 0;
+            spanAt_ = animFloat;
+            spline->PoseAt(animFloat / dist, point, rotation, span_);
+            Object().SetPositionAndRotation(point, rotation);
         }
         return;
     }

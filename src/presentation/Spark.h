@@ -4,6 +4,8 @@
 // runs slowly) and hides at the path's end until the emitter sends it again. Sparks are never
 // created or destroyed while playing; the emitter reuses its children in turn.
 
+#include <cstddef>
+
 #include "platform/Handle.h"
 #include "platform/Scene.h"
 
@@ -24,6 +26,11 @@ public:
     float animFloat = 0;
 
     void Tick() override;
+
+private:
+    // Where along the path the last pose was found, so the next search starts there.
+    size_t span_ = 0;
+    float spanAt_ = 0;
 };
 
 }  // namespace outpost

@@ -153,11 +153,17 @@ void Courier::getHungriestHuman() {
     if (!gm) return;
     Human* best = nullptr;
     float lowest = 0;
+    // Asked every frame while nobody is hungry: the record is looked up once, not per worker.
+    const Data_Progress* data = Progress();
+    const size_t slots = data ? data->humanHP.size() : 0;
     // From the back: among equal values the later worker is met first and keeps the place.
     for (size_t i = gm->HumanList.size(); i-- > 0;) {
         Human* h = gm->HumanList[i].Get();
         if (!h || h->IsDestroyed() || h->busyByBot) continue;
-        const float v = HealthOf(h->num);
+        const int slot = h->num;
+        const float v = slot >= 0 && static_cast<size_t>(slot) < slots
+                            ? data->humanHP[static_cast<size_t>(slot)]
+                            : 0;
         if (v >= HP_Bar::SHOW_BELOW) continue;
         if (!best || v < lowest) {
             best = h;

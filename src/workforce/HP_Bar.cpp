@@ -1,6 +1,7 @@
 #include "workforce/HP_Bar.h"
 
 #include <algorithm>
+#include <bit>
 
 #include "data/DataManager.h"
 #include "data/Enums.h"
@@ -82,6 +83,8 @@ void HP_Bar::Start() {
         warningImage = warning->GetComponent<UiImage>();
     }
     child = content;
+    // Bound only now: what an earlier call showed went to no picture.
+    shownValid_ = false;
 
     fullColor = human ? Color::White() : Color::Black();
     if (const GameSettings* gs = GameSettings::instance.Get()) {
@@ -127,32 +130,47 @@ void HP_Bar::Tick() {
         SetPlatformMaterials(*worker, false);
         if (Animator* a = worker->animator.Get()) a->SetTrigger("Sit");
     }
-    UpdateHP();
+    // Nothing above can have ended the level, moved the slot or lost the worker, except
+    // the reactions to starving, which may reach far: then look everything up again.
+    if (v <= 0) {
+        UpdateHP();
+    } else {
+        Show(v, worker);
+    }
 }
 
 void HP_Bar::UpdateHP() {
     if (GameEnded()) return;
-    const float v = Value();
-    Human* worker = human.Get();
+    Show(Value(), human.Get());
+}
 
+void HP_Bar::Show(float v, Human* worker) {
     if (worker) {
         if (Animator* a = worker->animator.Get())
-            a->SetFloat("speed", std::clamp(v, 0.0f, hp_max_val));
+            workerSpeed_.Of(*a) = std::clamp(v, 0.0f, hp_max_val);
     }
+    const float fraction = Clamp01(v);
+    const Display display{worker != nullptr, v < SHOW_BELOW, !(v > LOW_HP),
+                          std::bit_cast<uint32_t>(fraction)};
+    const bool changed = !shownValid_ || !(display == shown_);
     if (v < SHOW_BELOW) {
         canFeed = true;
         if (worker) {
-            SetShown(ParentSprite.Get(), frameImage.Get(), true);
-            if (SceneObject* c = child.Get()) c->SetActive(true);
+            if (changed) {
+                SetShown(ParentSprite.Get(), frameImage.Get(), true);
+                if (SceneObject* c = child.Get()) c->SetActive(true);
+            }
             // Repeated on every call in this range: the factory follows without a state flag.
             if (v > 0 && v <= LOW_HP) SetEngineSpeed(*worker, HUNGRY_ENGINE_SPEED);
         }
-    } else if (worker) {
+    } else if (worker && changed) {
         SetShown(ParentSprite.Get(), frameImage.Get(), false);
         if (SceneObject* c = child.Get()) c->SetActive(false);
     }
+    if (!changed) return;
+    shown_ = display;
+    shownValid_ = true;
 
-    const float fraction = Clamp01(v);
     SpriteRenderer* fillSprite = sprite.Get();
     UiImage* image = fillImage.Get();
     if (image) image->SetFillAmount(fraction);

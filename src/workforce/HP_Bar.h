@@ -17,6 +17,7 @@
 
 #include <cstdint>
 
+#include "platform/Animator.h"
 #include "platform/Handle.h"
 #include "platform/Math.h"
 #include "platform/Routine.h"
@@ -85,6 +86,8 @@ public:
 
 private:
     float* Slot() const;
+    // UpdateHP for a value and worker already at hand.
+    void Show(float v, Human* worker);
     void SetWarningShown(bool shown);
     void StopWarningBlink();
 
@@ -109,6 +112,20 @@ private:
     Ref<UiImage> fillImage;
     Ref<UiImage> frameImage;
     Ref<UiImage> warningImage;
+    AnimatorParameter workerSpeed_{"speed"};
+    // What the frame, the fill and the content were last set to show. Only the bar writes
+    // them, so while the value stays on the same side of every mark with the same fill, there
+    // is nothing to write; the value, and so the fill, sits at one while the bar is hidden,
+    // which is most of the time.
+    struct Display {
+        bool worker = false;
+        bool below = false;  // under SHOW_BELOW
+        bool low = false;    // at or under LOW_HP
+        uint32_t fractionBits = 0;
+        bool operator==(const Display&) const = default;
+    };
+    Display shown_;
+    bool shownValid_ = false;
 };
 
 }  // namespace outpost

@@ -299,14 +299,78 @@ TEST(SceneTransformTest, CachedWorldValuesFollowChangesAbove) {
         // Read once, so every level holds cached world values when the change comes.
         (void)leaf->Position();
         (void)leaf->Forward();
+        for (SceneObject* o : {root, mid, leaf})
+            (void)o->InverseTransformPoint({});
         c.change(*root, *mid, *leaf);
         const Vector3 p = leaf->Position(), f = leaf->Forward();
+        // Back from the world into the leaf's and its parent's space.
+        const Vector3 inLeaf = leaf->InverseTransformPoint(p);
+        const Vector3 inParent = leaf->Parent()->InverseTransformPoint(p);
+        const Vector3 local = leaf->LocalPosition();
+        EXPECT_NEAR(inLeaf.x, 0, 1e-4f);
+        EXPECT_NEAR(inLeaf.y, 0, 1e-4f);
+        EXPECT_NEAR(inLeaf.z, 0, 1e-4f);
+        EXPECT_NEAR(inParent.x, local.x, 1e-4f);
+        EXPECT_NEAR(inParent.y, local.y, 1e-4f);
+        EXPECT_NEAR(inParent.z, local.z, 1e-4f);
         EXPECT_NEAR(p.x, c.position.x, 1e-4f);
         EXPECT_NEAR(p.y, c.position.y, 1e-4f);
         EXPECT_NEAR(p.z, c.position.z, 1e-4f);
         EXPECT_NEAR(f.x, c.forward.x, 1e-4f);
         EXPECT_NEAR(f.y, c.forward.y, 1e-4f);
         EXPECT_NEAR(f.z, c.forward.z, 1e-4f);
+    }
+}
+
+// Placing position and rotation at once ends exactly where the two setters one after the
+// other end, and marks the change once.
+TEST(SceneTransformTest, PositionAndRotationTogetherMatchTheTwoSetters) {
+    struct Case {
+        const char* name;
+        bool parented;
+        Vector3 parentPosition, parentEuler, parentScale;
+        Vector3 position, euler;
+    };
+    const Case cases[] = {
+        {"a root", false, {}, {}, {1, 1, 1}, {1.5f, 2, -3}, {10, 20, 30}},
+        {"under a turned, scaled parent",
+         true,
+         {4, 1, -2},
+         {0, 37, 5},
+         {0.3f, 2, 1.7f},
+         {1.5f, 2, -3},
+         {10, 200, 30}},
+        {"where it already is", true, {4, 1, -2}, {0, 37, 5}, {1, 1, 1}, {4, 1, -2}, {0, 37, 5}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Services services;
+        Scene scene{services};
+        SceneObject* parent = scene.CreateObject("parent");
+        parent->SetPosition(c.parentPosition);
+        parent->SetEulerAngles(c.parentEuler);
+        parent->SetLocalScale(c.parentScale);
+        SceneObject* together = scene.CreateObject("together", c.parented ? parent : nullptr);
+        SceneObject* apart = scene.CreateObject("apart", c.parented ? parent : nullptr);
+        const Quaternion rotation = Quaternion::Euler(c.euler);
+        // Twice, the second time over a parent that moved after its inverse was first used.
+        for (int round = 0; round < 2; ++round) {
+            together->SetPositionAndRotation(c.position, rotation);
+            apart->SetPosition(c.position);
+            apart->SetRotation(rotation);
+            const Vector3 a = together->LocalPosition(), b = apart->LocalPosition();
+            const Quaternion qa = together->LocalRotation(), qb = apart->LocalRotation();
+            EXPECT_TRUE(a.x == b.x && a.y == b.y && a.z == b.z);
+            EXPECT_TRUE(qa.x == qb.x && qa.y == qb.y && qa.z == qb.z && qa.w == qb.w);
+            EXPECT_NEAR(together->Position().x, c.position.x, 1e-4f);
+            EXPECT_NEAR(together->Position().y, c.position.y, 1e-4f);
+            EXPECT_NEAR(together->Position().z, c.position.z, 1e-4f);
+            // Placed where it was: nothing to tell.
+            const uint64_t placed = together->TransformVersion();
+            together->SetPositionAndRotation(c.position, rotation);
+            EXPECT_FALSE(together->TransformChangedSince(placed));
+            parent->SetPosition(c.parentPosition + Vector3{0, 5, 0});
+        }
     }
 }
 

@@ -177,6 +177,58 @@ TEST_F(SplineTest, PoseIsThePointAndTheRotationAtTheFraction) {
     }
 }
 
+// Whatever the remembered span says, the pose is the one a fresh search finds, to the bit.
+TEST_F(SplineTest, APoseSearchedOnFromAnEarlierSpanIsTheSamePose) {
+    object->SetPosition({1, 2, 3});
+    object->SetEulerAngles({0, 40, 0});
+    const std::vector<Vector3> curve = {{0, 0, 0}, {3, 0, 1}, {5, 0, 5}, {2, 0, 8}};
+    const std::vector<Vector3> zigzag = {{0, 0, 0}, {1, 0, 0}, {1, 0, 0}, {1, 0, 1}, {2, 0, 1}};
+    struct Case {
+        const char* name;
+        std::vector<Vector3> points;
+        size_t span;  // remembered before the first look-up
+        std::vector<float> fractions;
+    };
+    const Case cases[] = {
+        {"moving on from none", curve, 0, {0, 0.01f, 0.02f, 0.3f, 0.31f, 0.9f, 1, 1}},
+        {"sent back to the start", curve, 0, {0.8f, 0.9f, 0, 0.05f}},
+        {"jumping back a little", curve, 0, {0.5f, 0.49f, 0.5f}},
+        {"outside the path", curve, 0, {-1, 0.5f, 2, 0.5f, -1}},
+        {"a span past the end", curve, 100000, {0.2f, 0.7f}},
+        {"corners and repeated points", zigzag, 0, {0, 0.25f, 0.5f, 0.5f, 0.75f, 1}},
+        {"straight, from a long path's span", {{0, 0, 0}, {4, 0, 0}}, 90, {0.1f, 0.6f}},
+    };
+    for (const Case& c : cases) {
+        spline->SetPoints(c.points);
+        size_t span = c.span;
+        for (float f : c.fractions) {
+            Vector3 point, want;
+            Quaternion rotation, wantRotation;
+            spline->PoseAt(f, point, rotation, span);
+            spline->PoseAt(f, want, wantRotation);
+            EXPECT_TRUE(point.x == want.x && point.y == want.y && point.z == want.z)
+                << c.name << " at " << f;
+            EXPECT_TRUE(rotation.x == wantRotation.x && rotation.y == wantRotation.y &&
+                        rotation.z == wantRotation.z && rotation.w == wantRotation.w)
+                << c.name << " at " << f;
+        }
+    }
+    // A span found before the path moved or changed is only a place to start from.
+    spline->SetPoints(curve);
+    size_t span = 0;
+    Vector3 point, want;
+    Quaternion rotation, wantRotation;
+    spline->PoseAt(0.95f, point, rotation, span);
+    object->SetLocalScale({0.25f, 0.25f, 0.25f});
+    spline->PoseAt(0.4f, point, rotation, span);
+    spline->PoseAt(0.4f, want, wantRotation);
+    EXPECT_EQ(point, want);
+    spline->SetPoints({{0, 0, 0}, {1, 0, 0}, {1, 0, 1}});
+    spline->PoseAt(0.6f, point, rotation, span);
+    spline->PoseAt(0.6f, want, wantRotation);
+    EXPECT_EQ(point, want);
+}
+
 TEST_F(SplineTest, DegeneratePathsStayFinite) {
     object->SetPosition({1, 2, 3});
     EXPECT_EQ(spline->Length(), 0);
