@@ -6,6 +6,8 @@
 #include <cmath>
 #include <compare>
 #include <cstdint>
+#include <cstring>
+#include <iterator>
 #include <map>
 #include <utility>
 #include <vector>
@@ -57,7 +59,33 @@ struct WorldShape {
     // pair: its projected half-width and the touch slack on each axis.
     float faceReach[3] = {0, 0, 0};
     float faceSlack[3] = {0, 0, 0};
+    // How far a point may lie from the centre along each axis to be well inside the box.
+    float inner[3] = {0, 0, 0};
+    // A box turned about the vertical only (its second axis exactly up, the others exactly
+    // level), as nearly everything standing on the ground is.
+    bool upright = false;
 };
+
+// What a volume's shape takes from its object and parameters besides its centre: the same
+// bits give the same axes, half-widths and reach about any centre, so a volume that was only
+// carried along keeps them and just moves its bounds.
+struct ShapeBasis {
+    bool valid = false;
+    Quaternion rotation;
+    Vector3 scale, parameter;
+    Vector3 extent;  // how far the volume reaches from its centre along each world axis
+};
+
+template <typename T>
+bool SameBits(const T& a, const T& b) {
+    return std::memcmp(&a, &b, sizeof(T)) == 0;
+}
+
+// The shape parameter a volume's cached world shape was computed from.
+Vector3 ShapeParameter(const TriggerVolume& v) {
+    if (v.GetShape() == TriggerVolume::Shape::Box) return static_cast<const BoxTrigger&>(v).size;
+    return {static_cast<const SphereTrigger&>(v).radius, 0, 0};
+}
 
 // Projected half-width of a box on a direction.
 float ProjectedRadius(const WorldShape& box, const Vector3& dir) {
@@ -66,16 +94,11 @@ float ProjectedRadius(const WorldShape& box, const Vector3& dir) {
            box.half[2] * std::fabs(box.axis[2].Dot(dir));
 }
 
-WorldShape ComputeShape(const TriggerVolume& v) {
-    const SceneObject& o = v.Object();
-    WorldShape s;
-    s.kind = v.GetShape();
-    s.center = o.TransformPoint(v.center);
-    const Vector3 scale = o.LossyScale();
-    Vector3 extent;
+// The axes, half-widths and per-axis shares of a box, or the radius of a sphere, for the
+// given rotation and scale; returns how far the volume reaches from its centre.
+Vector3 ComputeReach(const TriggerVolume& v, const Quaternion& q, Vector3 scale, WorldShape& s) {
     if (s.kind == TriggerVolume::Shape::Box) {
         const Vector3 size = static_cast<const BoxTrigger&>(v).size;
-        const Quaternion q = o.Rotation();
         s.axis[0] = q * Vector3::Right();
         s.axis[1] = q * Vector3::Up();
         s.axis[2] = q * Vector3::Forward();
@@ -88,21 +111,49 @@ WorldShape ComputeShape(const TriggerVolume& v) {
             for (int i = 0; i < 3; ++i)
                 e[j] += std::fabs(Axis(s.axis[i], j)) * s.half[i];
         }
-        extent = {e[0], e[1], e[2]};
         for (int i = 0; i < 3; ++i) {
             s.faceReach[i] = ProjectedRadius(s, s.axis[i]);
             s.faceSlack[i] = kTouchSlack * s.axis[i].Length();
+            s.inner[i] = s.half[i] * 0.999f - 1e-3f;
         }
-    } else {
-        const float largest =
-            std::max({std::fabs(scale.x), std::fabs(scale.y), std::fabs(scale.z)});
-        s.radius = std::fabs(static_cast<const SphereTrigger&>(v).radius) * largest;
-        extent = {s.radius, s.radius, s.radius};
+        s.upright = s.axis[1].x == 0 && s.axis[1].y == 1 && s.axis[1].z == 0 && s.axis[0].y == 0 &&
+                    s.axis[2].y == 0;
+        return {e[0], e[1], e[2]};
     }
+    const float largest = std::max({std::fabs(scale.x), std::fabs(scale.y), std::fabs(scale.z)});
+    s.radius = std::fabs(static_cast<const SphereTrigger&>(v).radius) * largest;
+    return {s.radius, s.radius, s.radius};
+}
+
+// Brings `s` up to date with the volume. All but the centre and the bounds is kept when
+// `basis` shows it was computed from the same rotation, scale and parameters.
+void UpdateShape(const TriggerVolume& v, WorldShape& s, ShapeBasis& basis) {
+    const SceneObject& o = v.Object();
+    s.kind = v.GetShape();
+    s.center = o.TransformPoint(v.center);
+    const Vector3 scale = o.LossyScale();
+    const Vector3 parameter = ShapeParameter(v);
+    const bool isBox = s.kind == TriggerVolume::Shape::Box;
+    const Quaternion q = isBox ? o.Rotation() : Quaternion::Identity();
+    if (!basis.valid || !SameBits(basis.scale, scale) || !SameBits(basis.parameter, parameter) ||
+        !SameBits(basis.rotation, q)) {
+        basis.valid = true;
+        basis.rotation = q;
+        basis.scale = scale;
+        basis.parameter = parameter;
+        basis.extent = ComputeReach(v, q, scale, s);
+    }
+    const Vector3 extent = basis.extent;
     s.min = s.center - extent;
     s.max = s.center + extent;
     s.finite = std::isfinite(s.min.x) && std::isfinite(s.min.y) && std::isfinite(s.min.z) &&
                std::isfinite(s.max.x) && std::isfinite(s.max.y) && std::isfinite(s.max.z);
+}
+
+WorldShape ComputeShape(const TriggerVolume& v) {
+    WorldShape s;
+    ShapeBasis basis;
+    UpdateShape(v, s, basis);
     return s;
 }
 
@@ -110,6 +161,14 @@ bool BoundsOverlap(const WorldShape& a, const WorldShape& b) {
     return a.min.x <= b.max.x + kTouchSlack && b.min.x <= a.max.x + kTouchSlack &&
            a.min.y <= b.max.y + kTouchSlack && b.min.y <= a.max.y + kTouchSlack &&
            a.min.z <= b.max.z + kTouchSlack && b.min.z <= a.max.z + kTouchSlack;
+}
+
+// BoundsOverlap(a, b) for an `a` given by its lower bounds and its upper bounds plus the
+// touch slack.
+bool BoundsReach(const Vector3& aMin, const Vector3& aReachMax, const WorldShape& b) {
+    return aMin.x <= b.max.x + kTouchSlack && b.min.x <= aReachMax.x &&
+           aMin.y <= b.max.y + kTouchSlack && b.min.y <= aReachMax.y &&
+           aMin.z <= b.max.z + kTouchSlack && b.min.z <= aReachMax.z;
 }
 
 bool SphereSphere(const WorldShape& a, const WorldShape& b) {
@@ -139,7 +198,58 @@ bool SphereBox(const WorldShape& sphere, const WorldShape& box) {
 bool CentreWellInside(const WorldShape& box, const Vector3& p) {
     const Vector3 d = p - box.center;
     for (int i = 0; i < 3; ++i) {
-        if (!(std::fabs(d.Dot(box.axis[i])) <= box.half[i] * 0.999f - 1e-3f)) return false;
+        if (!(std::fabs(d.Dot(box.axis[i])) <= box.inner[i])) return false;
+    }
+    return true;
+}
+
+// The dot product of two vectors of which one has an exact zero for its height: the term
+// left out is an exact zero, so the sum is the full one's but for the sign of a zero, which
+// only ever goes into a magnitude here.
+float LevelDot(const Vector3& u, const Vector3& v) {
+    return u.x * v.x + u.z * v.z;
+}
+
+// The separation test below for two upright boxes, with every term that the exact zeros of
+// their axes make exactly zero left out: each sum that is compared comes out bit for bit the
+// same, so the answer is the same. Upright pairs are nearly all of them, and they spend most
+// of their time on the edge cross products.
+bool UprightBoxBox(const WorldShape& a, const WorldShape& b, const Vector3& t) {
+    // Level axes: 0 and 2. Projections on the vertical axis reduce to the half-height.
+    for (int i = 0; i < 3; i += 2) {
+        const Vector3& da = a.axis[i];
+        const float rb = b.half[0] * std::fabs(LevelDot(b.axis[0], da)) +
+                         b.half[2] * std::fabs(LevelDot(b.axis[2], da));
+        if (std::fabs(LevelDot(t, da)) > a.faceReach[i] + rb + a.faceSlack[i]) return false;
+        const Vector3& db = b.axis[i];
+        const float ra = a.half[0] * std::fabs(LevelDot(a.axis[0], db)) +
+                         a.half[2] * std::fabs(LevelDot(a.axis[2], db));
+        if (std::fabs(LevelDot(t, db)) > ra + b.faceReach[i] + b.faceSlack[i]) return false;
+    }
+    if (std::fabs(t.y) > a.faceReach[1] + b.half[1] + a.faceSlack[1]) return false;
+    if (std::fabs(t.y) > a.half[1] + b.faceReach[1] + b.faceSlack[1]) return false;
+    for (int i = 0; i < 3; ++i) {
+        for (int j = 0; j < 3; ++j) {
+            // The two vertical axes are parallel: their cross product is exactly zero and
+            // separates nothing.
+            if (i == 1 && j == 1) continue;
+            const Vector3 dir = a.axis[i].Cross(b.axis[j]);
+            if (i != 1 && j != 1) {
+                // Two level edges: the cross product is vertical.
+                const float c = dir.y;
+                const float slack = kTouchSlack * std::sqrt(c * c);
+                const float reach = a.half[1] * std::fabs(c) + b.half[1] * std::fabs(c);
+                if (std::fabs(t.y * c) > reach + slack) return false;
+            } else {
+                // A vertical edge and a level one: the cross product is level.
+                const float slack = kTouchSlack * std::sqrt(dir.x * dir.x + dir.z * dir.z);
+                const float ra = a.half[0] * std::fabs(LevelDot(a.axis[0], dir)) +
+                                 a.half[2] * std::fabs(LevelDot(a.axis[2], dir));
+                const float rb = b.half[0] * std::fabs(LevelDot(b.axis[0], dir)) +
+                                 b.half[2] * std::fabs(LevelDot(b.axis[2], dir));
+                if (std::fabs(LevelDot(t, dir)) > ra + rb + slack) return false;
+            }
+        }
     }
     return true;
 }
@@ -147,6 +257,9 @@ bool CentreWellInside(const WorldShape& box, const Vector3& p) {
 bool BoxBox(const WorldShape& a, const WorldShape& b) {
     if (CentreWellInside(b, a.center) || CentreWellInside(a, b.center)) return true;
     const Vector3 t = b.center - a.center;
+    // The terms left out are exact zeros only while the offset is finite.
+    if (a.upright && b.upright && std::isfinite(t.x) && std::isfinite(t.y) && std::isfinite(t.z))
+        return UprightBoxBox(a, b, t);
     auto separates = [&](const Vector3& dir) {
         const float slack = kTouchSlack * dir.Length();
         return std::fabs(t.Dot(dir)) > ProjectedRadius(a, dir) + ProjectedRadius(b, dir) + slack;
@@ -168,8 +281,8 @@ bool BoxBox(const WorldShape& a, const WorldShape& b) {
     return true;
 }
 
-bool ShapesOverlap(const WorldShape& a, const WorldShape& b) {
-    if (!a.finite || !b.finite || !BoundsOverlap(a, b)) return false;
+// The exact test for shapes known to be finite and to have overlapping bounds.
+bool BoundedShapesOverlap(const WorldShape& a, const WorldShape& b) {
     using S = TriggerVolume::Shape;
     if (a.kind == S::Sphere && b.kind == S::Sphere) return SphereSphere(a, b);
     if (a.kind == S::Sphere) return SphereBox(a, b);
@@ -177,11 +290,22 @@ bool ShapesOverlap(const WorldShape& a, const WorldShape& b) {
     return BoxBox(a, b);
 }
 
+bool ShapesOverlap(const WorldShape& a, const WorldShape& b) {
+    if (!a.finite || !b.finite || !BoundsOverlap(a, b)) return false;
+    return BoundedShapesOverlap(a, b);
+}
+
+// The floor of v / kCellSize, clamped. Only finite values come here. Truncating and
+// stepping down below zero is the floor without a library call, and the clamps compare the
+// quotient itself: its floor is below -limit exactly when it is, and above limit - 1 exactly
+// when it reaches the limit.
 int32_t CellCoord(float v) {
-    const float c = std::floor(v / kCellSize);
-    if (c < -static_cast<float>(kCellLimit)) return -kCellLimit;
-    if (c > static_cast<float>(kCellLimit - 1)) return kCellLimit - 1;
-    return static_cast<int32_t>(c);
+    const float q = v / kCellSize;
+    if (q < -static_cast<float>(kCellLimit)) return -kCellLimit;
+    if (q >= static_cast<float>(kCellLimit)) return kCellLimit - 1;
+    int32_t c = static_cast<int32_t>(q);
+    if (static_cast<float>(c) > q) --c;
+    return c;
 }
 
 uint64_t CellKey(int32_t x, int32_t y, int32_t z) {
@@ -244,12 +368,6 @@ private:
     int shift_ = 64;
     size_t used_ = 0;
 };
-
-// The shape parameter a volume's cached world shape was computed from.
-Vector3 ShapeParameter(const TriggerVolume& v) {
-    if (v.GetShape() == TriggerVolume::Shape::Box) return static_cast<const BoxTrigger&>(v).size;
-    return {static_cast<const SphereTrigger&>(v).radius, 0, 0};
-}
 
 }  // namespace
 
@@ -355,6 +473,18 @@ struct PhysicsWorld::Impl {
         bool pending = false;
         uint64_t shapeVersion = 0;
         Vector3 shapeCenter, shapeParameter;
+        ShapeBasis basis;
+
+        // The contact-hearing components of the volume's object, then of the body's object
+        // when that is another one, as a walk over both would list them. Anything that may
+        // add one (a component added, a body gained or lost, a move to another parent)
+        // queues the volume, which drops the list; one gone reads as none.
+        static constexpr int kMaxHearers = 6;
+        Ref<Component> hearers[kMaxHearers];
+        uint8_t hearerCount = 0;
+        uint8_t ownHearers = 0;  // how many of them sit on the volume's object
+        bool hearersValid = false;
+        bool tooManyHearers = false;  // then walk the objects instead
 
         int32_t cellMin[3] = {0, 0, 0}, cellMax[3] = {0, 0, 0};
     };
@@ -369,11 +499,16 @@ struct PhysicsWorld::Impl {
     };
 
     enum class EventKind { Enter, Stay, Exit, Depart };
+    using ContactMap = std::map<PairKey, Contact>;
     struct Event {
         PairKey key;
         EventKind kind;
         int slotA = -1, slotB = -1;  // Enter: the volumes' slots
         Contact contact;             // Depart: the contact that ended
+        // Stay: the contact, valid while no contact has been taken out since the events
+        // were built (contactErasures then still reads `erasures`).
+        ContactMap::iterator found{};
+        uint64_t erasures = 0;
     };
 
     struct Overlap {
@@ -395,7 +530,9 @@ struct PhysicsWorld::Impl {
 
     std::vector<BodyEntry> bodies;
 
-    std::map<PairKey, Contact> contacts;
+    ContactMap contacts;
+    // Counts the contacts taken out: while it stays, a contact known to be there still is.
+    uint64_t contactErasures = 0;
     // Contacts ended by a volume leaving the world; their exits go out in the next step.
     std::vector<Event> departures;
 
@@ -411,10 +548,12 @@ struct PhysicsWorld::Impl {
     std::vector<int> looking;       // `pending` as the step takes it over
     std::vector<int> changedSlots;  // volumes that changed this step, found by UpdateVolumes
     std::vector<Overlap> overlaps;
+    std::vector<Overlap> merged;
     std::vector<Event> events;
     std::vector<Ref<Component>> receivers;
     int sendDepth = 0;
     std::vector<const SceneObject*> walkStack;
+    std::vector<int> everySlot;  // 0, 1, 2...: what a level-wide volume tests against
 
     // ---- registration ----
 
@@ -441,6 +580,7 @@ struct PhysicsWorld::Impl {
 
     void Queue(int slot) {
         Entry& e = entries[slot];
+        e.hearersValid = false;
         if (e.pending) return;
         e.pending = true;
         pending.push_back(slot);
@@ -515,6 +655,7 @@ struct PhysicsWorld::Impl {
                     departures.push_back(std::move(ev));
                 }
                 it = contacts.erase(it);
+                ++contactErasures;
             } else {
                 ++it;
             }
@@ -660,7 +801,7 @@ struct PhysicsWorld::Impl {
             if (!e.shapeValid || e.shapeVersion != version || e.shapeCenter != v.center ||
                 e.shapeParameter != parameter) {
                 changed = true;
-                e.shape = ComputeShape(v);
+                UpdateShape(v, e.shape, e.basis);
                 e.shapeValid = true;
                 e.shapeVersion = version;
                 e.shapeCenter = v.center;
@@ -692,54 +833,109 @@ struct PhysicsWorld::Impl {
 #endif
     }
 
-    // Asks the contact-hearing components of `side`'s receivers about `other`: whether one
-    // cares, and whether any was asked at all.
-    void AskSide(const Entry& side, const SceneObject& other, bool& asked, bool& cares) const {
-        const SceneObject* objects[2] = {&side.volume->Object(),
-                                         side.body ? &side.body->Object() : nullptr};
-        if (objects[1] == objects[0]) objects[1] = nullptr;
+    // The object a volume's contacts also go to: its body's, when that is another one.
+    static const SceneObject* BodyObject(const Entry& e) {
+        const SceneObject* o = e.body ? &e.body->Object() : nullptr;
+        return o == &e.volume->Object() ? nullptr : o;
+    }
+
+    // The entry's hearer list, built if need be; nullptr when it cannot be used and the
+    // objects must be walked. Never kept for a queued volume: its objects may be changing.
+    const Entry* Hearers(Entry& e) {
+        if (e.pending || !e.volume) return nullptr;
+        if (!e.hearersValid) {
+            e.hearerCount = 0;
+            e.ownHearers = 0;
+            e.tooManyHearers = false;
+            const SceneObject* objects[2] = {&e.volume->Object(), BodyObject(e)};
+            for (const SceneObject* o : objects) {
+                if (!o) continue;
+                for (const auto& c : o->Components()) {
+                    if (!c->HearsContacts()) continue;
+                    if (e.hearerCount == Entry::kMaxHearers) {
+                        e.tooManyHearers = true;
+                        break;
+                    }
+                    e.hearers[e.hearerCount++] = c.get();
+                }
+                if (o == objects[0]) e.ownHearers = e.hearerCount;
+            }
+            e.hearersValid = true;
+        }
+        return e.tooManyHearers ? nullptr : &e;
+    }
+
+    enum class Interest { NobodyAsked, Declined, Cares };
+
+    // Asks the contact-hearing components of `side`'s receivers about `other`.
+    Interest AskSide(Entry& side, const SceneObject& other) {
+        Interest answer = Interest::NobodyAsked;
+        if (const Entry* h = Hearers(side)) {
+            for (int i = 0; i < h->hearerCount; ++i) {
+                const Component* c = h->hearers[i].Get();
+                if (!c || c->IsDestroyed()) continue;
+                if (c->ListensForContactWith(other)) return Interest::Cares;
+                answer = Interest::Declined;
+            }
+            return answer;
+        }
+        const SceneObject* objects[2] = {&side.volume->Object(), BodyObject(side)};
         for (const SceneObject* o : objects) {
             if (!o) continue;
             for (const auto& c : o->Components()) {
                 if (!c->HearsContacts() || c->IsDestroyed()) continue;
-                asked = true;
-                if (c->ListensForContactWith(other)) {
-                    cares = true;
-                    return;
-                }
+                if (c->ListensForContactWith(other)) return Interest::Cares;
+                answer = Interest::Declined;
             }
         }
+        return answer;
     }
 
     // A pair is left untested only when someone hears contacts on it and every one of them
     // declines; a pair nobody hears at all is still tested, so the contact count stays true.
-    bool PairWanted(const Entry& a, const Entry& b) const {
-        bool asked = false, cares = false;
-        AskSide(a, b.volume->Object(), asked, cares);
-        if (cares) return true;
-        AskSide(b, a.volume->Object(), asked, cares);
-        return cares || !asked;
+    bool PairWanted(Entry& a, Entry& b) {
+        const Interest first = AskSide(a, b.volume->Object());
+        if (first == Interest::Cares) return true;
+        const Interest second = AskSide(b, a.volume->Object());
+        if (second == Interest::Cares) return true;
+        return first == Interest::NobodyAsked && second == Interest::NobodyAsked;
     }
 
-    void Consider(int slot, int otherSlot) {
-        if (otherSlot == slot) return;
-        const Entry& e = entries[slot];
-        Entry& o = entries[otherSlot];
-        if (o.placement == Placement::None || o.queryStamp == queryStamp) return;
-        o.queryStamp = queryStamp;
-        if (!e.body && !o.body) return;
-        if (e.body && o.body == e.body) return;
-        // Both changed, so both query: the pair is tested from the volume registered first.
-        if (o.changedStep == stepCount && o.serial < e.serial) return;
-        // The bounds first: asking the listeners visits both objects, and most of a cell's
-        // volumes are not near.
-        if (!e.shape.finite || !o.shape.finite || !BoundsOverlap(e.shape, o.shape)) return;
-        if (!PairWanted(e, o)) return;
-        ++lastPairTests;
-        if (!ShapesOverlap(e.shape, o.shape)) return;
-        const bool first = e.serial < o.serial;
-        overlaps.push_back({first ? PairKey{e.serial, o.serial} : PairKey{o.serial, e.serial},
-                            first ? slot : otherSlot, first ? otherSlot : slot});
+    // What it reads of the querying volume is held in locals: the stamps written on the
+    // others would otherwise make it read everything again for each of them.
+    void Consider(int slot, const int* others, size_t count) {
+        Entry& e = entries[slot];
+        if (!e.shape.finite) return;  // overlaps nothing
+        Entry* const all = entries.data();
+        const uint64_t stamp = queryStamp;
+        const uint64_t step = stepCount;
+        const uint64_t serial = e.serial;
+        PhysicsBody* const body = e.body;
+        // Its upper bounds grown by the touch slack once here: the same sums the bounds test
+        // would do for every pair.
+        const Vector3 min = e.shape.min;
+        const Vector3 reachMax = e.shape.max + Vector3{kTouchSlack, kTouchSlack, kTouchSlack};
+        for (size_t k = 0; k < count; ++k) {
+            const int otherSlot = others[k];
+            if (otherSlot == slot) continue;
+            Entry& o = all[otherSlot];
+            if (o.placement == Placement::None || o.queryStamp == stamp) continue;
+            o.queryStamp = stamp;
+            if (!body && !o.body) continue;
+            if (body && o.body == body) continue;
+            // Both changed, so both query: the pair is tested from the volume registered
+            // first.
+            if (o.changedStep == step && o.serial < serial) continue;
+            // The bounds first: asking the listeners visits both objects, and most of a
+            // cell's volumes are not near.
+            if (!o.shape.finite || !BoundsReach(min, reachMax, o.shape)) continue;
+            if (!PairWanted(e, o)) continue;
+            ++lastPairTests;
+            if (!BoundedShapesOverlap(e.shape, o.shape)) continue;
+            const bool first = serial < o.serial;
+            overlaps.push_back({first ? PairKey{serial, o.serial} : PairKey{o.serial, serial},
+                                first ? slot : otherSlot, first ? otherSlot : slot});
+        }
     }
 
     // The overlapping pairs of this step, ordered by pair. A contact of two volumes that have
@@ -762,27 +958,32 @@ struct PhysicsWorld::Impl {
             if (e.placement == Placement::None) continue;
             ++queryStamp;
             if (e.placement == Placement::Large) {
+                everySlot.resize(entries.size());
                 for (int other = 0; other < count; ++other)
-                    Consider(slot, other);
+                    everySlot[other] = other;
+                Consider(slot, everySlot.data(), everySlot.size());
                 continue;
             }
             for (int32_t x = e.cellMin[0]; x <= e.cellMax[0]; ++x) {
                 for (int32_t y = e.cellMin[1]; y <= e.cellMax[1]; ++y) {
                     for (int32_t z = e.cellMin[2]; z <= e.cellMax[2]; ++z) {
                         const std::vector<int>* list = cells.Find(CellKey(x, y, z));
-                        if (!list) continue;
-                        for (int other : *list)
-                            Consider(slot, other);
+                        if (list) Consider(slot, list->data(), list->size());
                     }
                 }
             }
-            for (int other : large)
-                Consider(slot, other);
+            Consider(slot, large.data(), large.size());
         }
         auto byPair = [](const Overlap& a, const Overlap& b) { return a.key < b.key; };
         const auto middle = overlaps.begin() + static_cast<std::ptrdiff_t>(carried);
         std::sort(middle, overlaps.end(), byPair);
-        std::inplace_merge(overlaps.begin(), middle, overlaps.end(), byPair);
+        if (middle != overlaps.begin() && middle != overlaps.end()) {
+            // Into a kept buffer: merging in place would take a fresh one every step.
+            merged.clear();
+            std::merge(overlaps.begin(), middle, middle, overlaps.end(), std::back_inserter(merged),
+                       byPair);
+            overlaps.swap(merged);
+        }
     }
 
     Side MakeSide(int slot) const {
@@ -815,7 +1016,8 @@ struct PhysicsWorld::Impl {
             if (contact != contacts.end() && contact->first == ov.key) {
                 // The attached bodies may have changed since the contact began.
                 contact->second = MakeContact(ov.slotA, ov.slotB);
-                events.push_back({ov.key, EventKind::Stay, ov.slotA, ov.slotB, {}});
+                events.push_back(
+                    {ov.key, EventKind::Stay, ov.slotA, ov.slotB, {}, contact, contactErasures});
                 ++contact;
             } else {
                 events.push_back({ov.key, EventKind::Enter, ov.slotA, ov.slotB, {}});
@@ -843,22 +1045,50 @@ struct PhysicsWorld::Impl {
         std::vector<Ref<Component>>& targets = sendDepth == 0 ? receivers : nested;
         ++sendDepth;
         const Ref<SceneObject>* objects[2] = {&side.object, &side.bodyObject};
-        for (const Ref<SceneObject>* r : objects) {
-            SceneObject* o = r->Get();
+        for (int group = 0; group < 2; ++group) {
+            SceneObject* o = objects[group]->Get();
             if (!o || o->IsDestroyed() || !o->ActiveInHierarchy()) continue;
-            targets.clear();
-            // A class that overrides none of the contact hooks would only run the empty ones.
-            for (const auto& c : o->Components()) {
-                if (c->HearsContacts()) targets.emplace_back(c.get());
+            Ref<Component> kept[Entry::kMaxHearers];
+            const Ref<Component>* list = kept;
+            size_t count = 0;
+            if (!KeptReceivers(side, group, *o, kept, count)) {
+                targets.clear();
+                // A class that overrides none of the contact hooks would only run the empty
+                // ones.
+                for (const auto& c : o->Components()) {
+                    if (c->HearsContacts()) targets.emplace_back(c.get());
+                }
+                list = targets.data();
+                count = targets.size();
             }
-            for (const Ref<Component>& t : targets) {
-                Component* c = t.Get();
+            for (size_t i = 0; i < count; ++i) {
+                Component* c = list[i].Get();
                 TriggerVolume* ov = other.Get();
                 if (!c || !ov || !c->IsActiveAndEnabled() || !stillInContact()) continue;
                 (c->*handler)(*ov);
             }
         }
         --sendDepth;
+    }
+
+    // Copies out the receivers on `o`, one side's object (`group` 0) or its body's object
+    // (1), as a walk over `o` would list them now, when the volume's hearer list may stand
+    // for that walk.
+    bool KeptReceivers(const Side& side, int group, const SceneObject& o, Ref<Component>* out,
+                       size_t& count) {
+        if (side.slot < 0 || side.slot >= static_cast<int>(entries.size())) return false;
+        Entry& e = entries[side.slot];
+        if (!e.volume || e.volume != side.volume.Get()) return false;
+        // First: a volume whose body went is queued, and its body is not to be looked at.
+        const Entry* h = Hearers(e);
+        if (!h) return false;
+        if (&o != (group == 0 ? &e.volume->Object() : BodyObject(e))) return false;
+        const int from = group == 0 ? 0 : h->ownHearers;
+        const int to = group == 0 ? h->ownHearers : h->hearerCount;
+        count = 0;
+        for (int i = from; i < to; ++i)
+            out[count++] = h->hearers[i];
+        return true;
     }
 
     template <typename StillInContact>
@@ -877,7 +1107,12 @@ struct PhysicsWorld::Impl {
         step.swap(events);
         for (const Event& ev : step) {
             const PairKey key = ev.key;
-            auto inContact = [this, key] { return contacts.contains(key); };
+            // Asked before every call: unless a contact was taken out since the pair was
+            // known to be in contact, it still is.
+            const uint64_t erasures = contactErasures;
+            auto inContact = [this, key, erasures] {
+                return contactErasures == erasures || contacts.contains(key);
+            };
             switch (ev.kind) {
                 case EventKind::Enter: {
                     if (!IsLive(ev.slotA, key.lo) || !IsLive(ev.slotB, key.hi)) break;
@@ -889,7 +1124,7 @@ struct PhysicsWorld::Impl {
                     break;
                 }
                 case EventKind::Stay: {
-                    auto it = contacts.find(key);
+                    auto it = contactErasures == ev.erasures ? ev.found : contacts.find(key);
                     if (it == contacts.end()) break;
                     const Contact c = it->second;
                     Send(c, &Component::OnContactStay, inContact);
@@ -900,6 +1135,7 @@ struct PhysicsWorld::Impl {
                     if (it == contacts.end()) break;  // departed meanwhile: exits from there
                     const Contact c = std::move(it->second);
                     contacts.erase(it);
+                    ++contactErasures;
                     SendExit(c);
                     break;
                 }

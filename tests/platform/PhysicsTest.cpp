@@ -470,6 +470,133 @@ TEST(PhysicsChangeTest, ChangesAreNoticedWithoutTheVolumeMoving) {
     }
 }
 
+// Hears contacts but cares about none: a pair it alone hears is never tested.
+class Declines final : public Component {
+public:
+    void OnContactEnter(TriggerVolume&) override {}
+    bool ListensForContactWith(const SceneObject&) const override { return false; }
+};
+
+// Who hears a pair's contacts is found again after a listener is added or goes, on either
+// side and on a body's object; the probe keeps moving within the site, so the pair is looked
+// at in every step.
+TEST(PhysicsListenerTest, ListenerChangesAreHeardInTheNextStep) {
+    struct Case {
+        const char* name;
+        std::function<void(Fixture&)> build;  // beside a bare 2 x 2 x 2 site at the origin
+        std::function<void(Fixture&)> change;
+        size_t before, after;  // contacts
+        Log heard;             // in the second frame after the change
+    };
+    auto site = [](Fixture& f) { return f.scene.Find("site"); };
+    auto bareProbe = [](Fixture& f, SceneObject* parent) {
+        SceneObject* o = f.scene.CreateObject("probe", parent);
+        o->AddComponent<SphereTrigger>()->radius = 0.25f;
+        return o;
+    };
+    auto kinematic = [](SceneObject* o) { o->AddComponent<PhysicsBody>()->isKinematic = true; };
+    const std::vector<Case> cases = {
+        {"a listener added beside one that declines",
+         [&](Fixture& f) {
+             site(f)->AddComponent<Declines>();
+             kinematic(bareProbe(f, nullptr));
+         },
+         [&](Fixture& f) { site(f)->AddComponent<ContactLog>(&f.log); }, 0, 1,
+         Log{"site:stay:probe"}},
+        {"a listener added on the body's object",
+         [&](Fixture& f) {
+             site(f)->AddComponent<Declines>();
+             SceneObject* worker = f.scene.CreateObject("worker");
+             kinematic(worker);
+             bareProbe(f, worker);
+         },
+         [](Fixture& f) { f.scene.Find("worker")->AddComponent<ContactLog>(&f.log); }, 0, 1,
+         Log{"worker:stay:site"}},
+        {"the only listener, which declined, destroyed",
+         [&](Fixture& f) {
+             site(f)->AddComponent<Declines>();
+             kinematic(bareProbe(f, nullptr));
+         },
+         [&](Fixture& f) { f.scene.Destroy(site(f)->GetComponent<Declines>()); }, 0, 1, Log{}},
+        {"a seventh listener on one object",
+         [&](Fixture& f) {
+             for (int i = 0; i < 6; ++i)
+                 site(f)->AddComponent<ContactLog>(&f.log);
+             kinematic(bareProbe(f, nullptr));
+         },
+         [&](Fixture& f) { site(f)->AddComponent<ContactLog>(&f.log); }, 1, 1,
+         Log(7, "site:stay:probe")},
+        {"one side's receiver destroyed",
+         [&](Fixture& f) {
+             site(f)->AddComponent<ContactLog>(&f.log);
+             SceneObject* probe = bareProbe(f, nullptr);
+             kinematic(probe);
+             probe->AddComponent<ContactLog>(&f.log);
+         },
+         [&](Fixture& f) { f.scene.Destroy(site(f)->GetComponent<ContactLog>()); }, 1, 1,
+         Log{"probe:stay:site"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Fixture f;
+        f.scene.CreateObject("site")->AddComponent<BoxTrigger>()->size = {2, 2, 2};
+        c.build(f);
+        SceneObject* mover = f.scene.Find("worker");
+        if (!mover) mover = f.scene.Find("probe");
+        int frame = 0;
+        auto step = [&] {
+            mover->SetPosition({0.25f + 0.1f * static_cast<float>(frame++ % 2), 0, 0});
+            return f.Frame();
+        };
+        step();
+        step();
+        EXPECT_EQ(f.World().ContactCount(), c.before);
+        c.change(f);
+        step();
+        EXPECT_EQ(step(), c.heard);
+        EXPECT_EQ(f.World().ContactCount(), c.after);
+    }
+}
+
+// From its tick, i.e. after the frame's physics steps, destroys `body` and its own object,
+// which as it goes destroys `volume`: that one goes in a later pass of the same end-of-frame
+// flush, after the body was freed.
+class DestroysInTurn final : public Component {
+public:
+    void Tick() override {
+        if (!armed) return;
+        armed = false;
+        GetScene().Destroy(body.Get());
+        GetScene().Destroy(&Object());
+    }
+    void OnDestroy() override { GetScene().Destroy(volume.Get()); }
+    bool armed = false;
+    Ref<Component> body, volume;
+};
+
+// The exits a volume owes as it goes reach a hand whose body was freed just before, and the
+// object that body was on.
+TEST_F(PhysicsTest, ExitsAfterABodyWentReachItsFormerObject) {
+    SceneObject* site = AddBox("site", {0, 0, 0});
+    SceneObject* worker = scene.CreateObject("worker");
+    worker->AddComponent<PhysicsBody>()->isKinematic = true;
+    worker->AddComponent<ContactLog>(&log);
+    SceneObject* hand = scene.CreateObject("hand", worker);
+    hand->AddComponent<SphereTrigger>();
+    hand->AddComponent<ContactLog>(&log);
+    auto* trigger = scene.CreateObject("trigger")->AddComponent<DestroysInTurn>();
+    trigger->body = worker->GetComponent<PhysicsBody>();
+    trigger->volume = site->GetComponent<BoxTrigger>();
+    Frame();
+    EXPECT_EQ(World().ContactCount(), 1u);
+
+    trigger->armed = true;
+    EXPECT_EQ(Frame(), (Log{"site:stay:hand", "hand:stay:site", "worker:stay:site",
+                            "site:exit:hand", "hand:exit:site", "worker:exit:site"}));
+    EXPECT_EQ(World().ContactCount(), 0u);
+    EXPECT_EQ(Frame(), Log{});
+}
+
 // Cases where the volumes' world bounds overlap but the volumes do not, or only just touch.
 TEST(PhysicsOverlapTest, RotatedAndScaledShapes) {
     struct Volume {
