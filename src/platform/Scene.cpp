@@ -527,6 +527,7 @@ void Scene::NotifyDestroy(Component* c) {
 }
 
 void Scene::DestroyNow(SceneObject* object) {
+    object->flushed_ = true;
     for (auto& c : object->components_)
         NotifyDestroy(c.get());
     for (SceneObject* child : object->children_)
@@ -554,20 +555,23 @@ void Scene::FlushDestroys() {
             std::erase_if(o->components_, [c](const auto& p) { return p.get() == c; });
         }
 
-        // One pass over each list that lost entries, however many objects go at once.
+        // One pass over each list that lost entries, however many objects go at once. Only
+        // what this pass flushed is freed: an object an OnDestroy above destroyed (a parent
+        // of one that went, or another one altogether) still has its own pass to come, with
+        // its subtree, and must not be left pointing at children freed here.
         std::vector<SceneObject*> parents;
         for (SceneObject* o : objects) {
-            if (o->parent_ && !o->parent_->destroyed_) parents.push_back(o->parent_);
+            if (o->parent_ && !o->parent_->flushed_) parents.push_back(o->parent_);
         }
         std::sort(parents.begin(), parents.end());
         parents.erase(std::unique(parents.begin(), parents.end()), parents.end());
         for (SceneObject* p : parents) {
-            std::erase_if(p->children_, [](SceneObject* c) { return c->destroyed_; });
+            std::erase_if(p->children_, [](SceneObject* c) { return c->flushed_; });
         }
-        std::erase_if(roots_, [](SceneObject* r) { return r->destroyed_; });
+        std::erase_if(roots_, [](SceneObject* r) { return r->flushed_; });
         if (!objects.empty()) {
             std::erase_if(objects_,
-                          [](const std::unique_ptr<SceneObject>& o) { return o->destroyed_; });
+                          [](const std::unique_ptr<SceneObject>& o) { return o->flushed_; });
         }
     }
 }

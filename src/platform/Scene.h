@@ -249,6 +249,10 @@ private:
     bool activeSelf_ = true;
     bool activeInHierarchy_ = true;
     bool destroyed_ = false;
+    // Its components have heard OnDestroy in a pass of the end-of-frame flush, which frees it
+    // at the end of that pass. An object destroyed from within that pass is only marked
+    // destroyed and waits for the next one.
+    bool flushed_ = false;
     SceneObject* parent_ = nullptr;
     std::vector<SceneObject*> children_;
     std::vector<std::unique_ptr<Component>> components_;

@@ -212,6 +212,89 @@ TEST_F(SceneTest, DestroyTakesTheSubtreeAndKeepsChildOrderUntilTheFrameEnds) {
     EXPECT_EQ(log.back(), "leaf:destroy");
 }
 
+// Destroys another object from its OnDestroy, as a structure taking its board with it does.
+class DestroysOnDestroy final : public Component {
+public:
+    explicit DestroysOnDestroy(SceneObject* target) : target_(target) {}
+    void OnDestroy() override { GetScene().Destroy(target_); }
+
+private:
+    SceneObject* target_;
+};
+
+// The objects an OnDestroy destroys during the end-of-frame flush go in a later pass of it:
+// they hear OnDestroy once, with their subtree, and nothing freed in the earlier pass is
+// reached again (the sanitizer build reports it if it is).
+TEST_F(SceneTest, ObjectsDestroyedFromOnDestroyGoInALaterPassWithTheirSubtree) {
+    struct Case {
+        const char* name;
+        // Builds the scene; returns the object the frame starts by destroying.
+        std::function<SceneObject*(Scene&, std::vector<std::string>&)> build;
+        std::vector<std::string> destroyed;  // probes that must hear OnDestroy, once each
+        size_t survivors;                    // objects left in the scene
+    };
+    const std::vector<Case> cases = {
+        {"another root and its child",
+         [](Scene& s, std::vector<std::string>& l) {
+             SceneObject* other = s.CreateObject("other");
+             other->AddComponent<Probe>(&l, "other");
+             s.CreateObject("otherChild", other)->AddComponent<Probe>(&l, "otherChild");
+             SceneObject* first = s.CreateObject("first");
+             first->AddComponent<Probe>(&l, "first");
+             first->AddComponent<DestroysOnDestroy>(other);
+             s.CreateObject("bystander")->AddComponent<Probe>(&l, "bystander");
+             return first;
+         },
+         {"first", "other", "otherChild"},
+         1},
+        {"its own parent, with a sibling",
+         [](Scene& s, std::vector<std::string>& l) {
+             SceneObject* parent = s.CreateObject("parent");
+             parent->AddComponent<Probe>(&l, "parent");
+             SceneObject* first = s.CreateObject("first", parent);
+             s.CreateObject("sibling", parent)->AddComponent<Probe>(&l, "sibling");
+             first->AddComponent<Probe>(&l, "first");
+             first->AddComponent<DestroysOnDestroy>(parent);
+             s.CreateObject("bystander")->AddComponent<Probe>(&l, "bystander");
+             return first;
+         },
+         {"first", "parent", "sibling"},
+         1},
+        {"a chain of three",
+         [](Scene& s, std::vector<std::string>& l) {
+             SceneObject* third = s.CreateObject("third");
+             third->AddComponent<Probe>(&l, "third");
+             SceneObject* second = s.CreateObject("second");
+             second->AddComponent<Probe>(&l, "second");
+             second->AddComponent<DestroysOnDestroy>(third);
+             SceneObject* first = s.CreateObject("first", second);
+             first->AddComponent<Probe>(&l, "first");
+             first->AddComponent<DestroysOnDestroy>(second);
+             s.CreateObject("bystander")->AddComponent<Probe>(&l, "bystander");
+             return first;
+         },
+         {"first", "second", "third"},
+         1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::string> events;
+        Services fresh;
+        Scene s{fresh};
+        SceneObject* first = c.build(s, events);
+        s.Frame(kFrame);
+        s.Destroy(first);
+        s.Frame(kFrame);
+        for (const std::string& name : c.destroyed)
+            EXPECT_EQ(std::count(events.begin(), events.end(), name + ":destroy"), 1) << name;
+        EXPECT_EQ(std::count(events.begin(), events.end(), "bystander:destroy"), 0);
+        EXPECT_EQ(s.ObjectCount(), c.survivors);
+        ASSERT_EQ(s.Roots().size(), 1u);
+        EXPECT_EQ(s.Roots()[0]->Name(), "bystander");
+        s.Frame(kFrame);
+    }
+}
+
 TEST_F(SceneTest, ReparentingKeepsTheWorldPlacement) {
     SceneObject* a = scene.CreateObject("a");
     a->SetPosition({10, 0, 0});
