@@ -7,12 +7,23 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
+#include <type_traits>
 
 namespace outpost {
 
 constexpr float kPi = 3.14159265358979323846f;
 constexpr float kDeg2Rad = kPi / 180.0f;
 constexpr float kRad2Deg = 180.0f / kPi;
+
+// Whether two values of floats are the same bit for bit: what a cache of results worked out
+// from them must compare, as -0 and 0 (or two NaNs) are not the same input to the arithmetic.
+// A compare of a known size compiles to a few word compares.
+template <typename T>
+bool SameBits(const T& a, const T& b) {
+    static_assert(std::is_trivially_copyable_v<T>);
+    return std::memcmp(&a, &b, sizeof(T)) == 0;
+}
 
 struct Vector2 {
     float x = 0, y = 0;

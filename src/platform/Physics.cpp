@@ -6,7 +6,6 @@
 #include <cmath>
 #include <compare>
 #include <cstdint>
-#include <cstring>
 #include <iterator>
 #include <map>
 #include <utility>
@@ -75,11 +74,6 @@ struct ShapeBasis {
     Vector3 scale, parameter;
     Vector3 extent;  // how far the volume reaches from its centre along each world axis
 };
-
-template <typename T>
-bool SameBits(const T& a, const T& b) {
-    return std::memcmp(&a, &b, sizeof(T)) == 0;
-}
 
 // The shape parameter a volume's cached world shape was computed from.
 Vector3 ShapeParameter(const TriggerVolume& v) {
@@ -188,9 +182,6 @@ bool SphereBox(const WorldShape& sphere, const WorldShape& box) {
     return outside <= reach * reach;
 }
 
-// Separating axis test: the three face normals of each box and the nine cross products of
-// their edges. A cross product of parallel edges is (nearly) zero and then separates nothing,
-// which is right: the face normals already cover that case.
 // Whether `p` lies inside `box` with room to spare on every axis. A box whose centre does
 // overlaps the other box on every axis the separation test tries, by a margin far beyond
 // rounding, so the test's answer is known: most boxes tested are items and visitors well
@@ -254,6 +245,9 @@ bool UprightBoxBox(const WorldShape& a, const WorldShape& b, const Vector3& t) {
     return true;
 }
 
+// Separating axis test: the three face normals of each box and the nine cross products of
+// their edges. A cross product of parallel edges is (nearly) zero and then separates nothing,
+// which is right: the face normals already cover that case.
 bool BoxBox(const WorldShape& a, const WorldShape& b) {
     if (CentreWellInside(b, a.center) || CentreWellInside(a, b.center)) return true;
     const Vector3 t = b.center - a.center;
@@ -958,9 +952,9 @@ struct PhysicsWorld::Impl {
             if (e.placement == Placement::None) continue;
             ++queryStamp;
             if (e.placement == Placement::Large) {
-                everySlot.resize(entries.size());
-                for (int other = 0; other < count; ++other)
-                    everySlot[other] = other;
+                // Slots are never taken away, so the list only grows.
+                for (int other = static_cast<int>(everySlot.size()); other < count; ++other)
+                    everySlot.push_back(other);
                 Consider(slot, everySlot.data(), everySlot.size());
                 continue;
             }

@@ -1,9 +1,6 @@
 #include "platform/Scene.h"
 
 #include <algorithm>
-#include <array>
-#include <bit>
-#include <cstdint>
 
 #include "platform/Input.h"
 #include "platform/Navigation.h"
@@ -63,20 +60,6 @@ void Component::StopAllRoutines() {
 }
 
 // ---- SceneObject ----
-
-namespace {
-
-// Setting a transform to what it already is leaves the world transform, and so every cached
-// world value below it, as it is. Compared by bits: -0 and 0 (or two NaNs) are not the same
-// input to the arithmetic that follows.
-template <typename T>
-bool SameBits(const T& a, const T& b) {
-    static_assert(sizeof(T) % sizeof(uint32_t) == 0);
-    auto words = [](const T& v) { return std::bit_cast<std::array<uint32_t, sizeof(T) / 4>>(v); };
-    return words(a) == words(b);
-}
-
-}  // namespace
 
 SceneObject::~SceneObject() = default;
 
@@ -157,6 +140,8 @@ void SceneObject::SetParent(SceneObject* parent, bool keepWorld) {
     UpdateActiveInHierarchy(parent_ ? parent_->activeInHierarchy_ : true);
 }
 
+// Setting a transform to what it already is (bit for bit) leaves the world transform, and so
+// every cached world value below it, as it is.
 void SceneObject::SetLocalPosition(Vector3 p) {
     if (SameBits(p, localPosition_)) return;
     localPosition_ = p;

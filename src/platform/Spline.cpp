@@ -113,15 +113,9 @@ Quaternion Spline::RotationAt(float fraction) const {
 }
 
 void Spline::PoseAt(float fraction, Vector3& point, Quaternion& rotation) const {
-    const float length = samples_.size() < 2 ? 0 : Length();
-    if (length <= 0) {
-        point = PointAt(fraction);
-        rotation = RotationAt(fraction);
-        return;
-    }
-    float u = 0;
-    const size_t i = Locate(Clamp01(fraction) * length, u);
-    PoseOfSpan(i, u, point, rotation);
+    // A span past the end is no hint: the look-up is the binary search.
+    size_t span = SIZE_MAX;
+    PoseAt(fraction, point, rotation, span);
 }
 
 void Spline::PoseAt(float fraction, Vector3& point, Quaternion& rotation, size_t& span) const {

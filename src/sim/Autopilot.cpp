@@ -5,6 +5,7 @@
 #include <cstring>
 #include <iterator>
 #include <limits>
+#include <numeric>
 #include <unordered_set>
 
 #include "ads/AdManager.h"
@@ -163,25 +164,6 @@ void SubtractList(PerKind& to, const std::vector<int>& list) {
     for (int k = 0; k < n; ++k)
         to.n[k] -= list[k];
     to.used = std::max(to.used, n);
-}
-
-// The sum of every entry: the slots beyond the building kinds hold 0 and are told in blocks.
-long long SumOfAll(const std::vector<int>& list) {
-    constexpr size_t HEAD = 32;
-    const size_t n = list.size();
-    long long sum = 0;
-    size_t k = 0;
-    for (; k < std::min(n, HEAD); ++k)
-        sum += list[k];
-    while (k < n) {
-        const size_t block = std::min(n - k, std::size(ZEROS));
-        if (!AllZero(list.data() + k, static_cast<int>(block))) {
-            for (size_t i = k; i < k + block; ++i)
-                sum += list[i];
-        }
-        k += block;
-    }
-    return sum;
 }
 
 // The sum of the first `kinds` entries.
@@ -385,7 +367,7 @@ void Autopilot::TrackProgress() {
     // that empties a site's delivered list still counts as a step forward.
     const int kinds = kinds_;
     long long score = static_cast<long long>(p->level) * 1000000000LL;
-    score += SumOfAll(p->buildings) * 100000LL;
+    score += std::accumulate(p->buildings.begin(), p->buildings.end(), 0LL) * 100000LL;
     for (Building* site : Sites()) {
         const std::vector<int>* delivered = DeliveredTo(p, static_cast<int>(site->buildingType));
         if (!delivered) continue;
@@ -425,22 +407,10 @@ void Autopilot::FindSites() {
     sites.clear();
     GameManager* gm = GameManager::instance.Get();
     if (!gm) return;
-    // A building listed twice is one site, where it came first: a small open table tells
-    // what the list holds (a full table falls back to looking through the list).
-    constexpr size_t SLOTS = 32;
-    std::array<const Building*, SLOTS> in{};
+    // A building listed twice is one site, where it came first.
     auto add = [&](Building* b) {
-        if (!b || b->IsDestroyed()) return;
-        if (sites.size() >= SLOTS / 2) {
-            if (std::find(sites.begin(), sites.end(), b) == sites.end()) sites.push_back(b);
-            return;
-        }
-        size_t slot = (reinterpret_cast<uintptr_t>(b) >> 4) % SLOTS;
-        while (in[slot] && in[slot] != b)
-            slot = (slot + 1) % SLOTS;
-        if (in[slot]) return;
-        in[slot] = b;
-        sites.push_back(b);
+        if (b && !b->IsDestroyed() && std::find(sites.begin(), sites.end(), b) == sites.end())
+            sites.push_back(b);
     };
     for (const Ref<SceneObject>& o : gm->ALL_BUILDINGS) {
         if (SceneObject* obj = Live(o)) add(obj->GetComponent<Building>());
