@@ -100,7 +100,10 @@ void Resource::OnContactStay(TriggerVolume& other) {
 }
 
 bool Resource::ListensForContactWith(const SceneObject& other) const {
-    return other.CompareTag("Player") || other.CompareTag("Courier");
+    // Couriers take only food, and an item's kind is fixed once it is built: couriers walking
+    // through a pile of canisters need not be tested against every one of them.
+    return other.CompareTag("Player") ||
+           (resourceType == ResourceType::food && other.CompareTag("Courier"));
 }
 
 // ---- pick-up into the backpack ----

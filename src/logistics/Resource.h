@@ -83,7 +83,8 @@ public:
     void InitToBackPack();
 
     void OnContactStay(TriggerVolume& other) override;
-    // Only the avatar and couriers pick items up; covers every tag OnContactStay reacts to.
+    // Only the avatar picks items up, and couriers food; covers every contact OnContactStay
+    // reacts to.
     bool ListensForContactWith(const SceneObject& other) const override;
 
 private:

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <iterator>
 #include <map>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -336,6 +337,9 @@ public:
         }
     }
 
+    // Changes whenever the table grows: the cell lists found before then have moved.
+    uint64_t Generation() const { return generation_; }
+
 private:
     struct Slot {
         uint64_t key = 0;
@@ -353,6 +357,7 @@ private:
         mask_ = size - 1;
         shift_ = 64 - std::countr_zero(size);
         used_ = 0;
+        ++generation_;
         for (Slot& s : old) {
             if (s.used) Get(s.key).swap(s.volumes);
         }
@@ -361,6 +366,7 @@ private:
     size_t mask_ = 0;
     int shift_ = 64;
     size_t used_ = 0;
+    uint64_t generation_ = 1;
 };
 
 }  // namespace
@@ -479,8 +485,33 @@ struct PhysicsWorld::Impl {
         uint8_t ownHearers = 0;  // how many of them sit on the volume's object
         bool hearersValid = false;
         bool tooManyHearers = false;  // then walk the objects instead
+        // Changes whenever what the volume's listeners would answer about a partner, or what
+        // a partner's listeners would answer about the volume, may have changed: another
+        // hearer list, another tag or name. Kept interest answers name it.
+        uint64_t interestEpoch = 0;
+        std::string tagSeen, nameSeen;  // the object's, when the epoch was last looked at
+        // Whether every listed hearer was there and not destroyed, as found in step `liveStep`.
+        uint64_t liveStep = 0;
+        bool hearersLive = false;
 
         int32_t cellMin[3] = {0, 0, 0}, cellMax[3] = {0, 0, 0};
+        // The cell coordinates as floats, and one past the upper ones: a volume whose bounds
+        // still fall in the same cells keeps its place without the cells being worked out.
+        float cellLowFrom[3] = {0, 0, 0}, cellHighTo[3] = {0, 0, 0};
+        // The lists of those cells in query order, valid while the table's generation is
+        // `cellGeneration`: a volume that moves within its cells queries them without looking
+        // them up.
+        static constexpr int kKeptCells = 8;
+        std::vector<int>* cellLists[kKeptCells] = {};
+        uint64_t cellGeneration = 0;
+        uint8_t cellListCount = 0;
+    };
+
+    // Whether a pair is wanted, as last asked, and the interest epochs of its volumes then.
+    struct InterestAnswer {
+        PairKey key;  // {0, 0}: never asked (serials start at 1)
+        uint64_t epochLo = 0, epochHi = 0;
+        bool wanted = false;
     };
 
     struct BodyEntry {
@@ -549,6 +580,12 @@ struct PhysicsWorld::Impl {
     std::vector<const SceneObject*> walkStack;
     std::vector<int> everySlot;  // 0, 1, 2...: what a level-wide volume tests against
 
+    // Interest answers by pair, one per place: a pair whose place another took is asked again.
+    static constexpr int kInterestAnswerBits = 10;
+    std::vector<InterestAnswer> interestAnswers =
+        std::vector<InterestAnswer>(size_t{1} << kInterestAnswerBits);
+    uint64_t lastInterestEpoch = 0;
+
     // ---- registration ----
 
     void AddVolume(TriggerVolume* v) {
@@ -583,7 +620,11 @@ struct PhysicsWorld::Impl {
     // Queues the registered volumes among `o`'s components; `bodyToo` when the body they move
     // with may be another one now.
     void QueueVolumesOf(const SceneObject& o, bool bodyToo) {
+        // The object counts its volumes taking part: once all are found, the components after
+        // them hold none.
+        uint32_t left = o.volumeCount_;
         for (const auto& c : o.Components()) {
+            if (left == 0) break;
             const auto* v = detail::ComponentCast<TriggerVolume>(c.get());
             if (!v) continue;
             const int slot = v->worldIndex;
@@ -592,6 +633,7 @@ struct PhysicsWorld::Impl {
             if (e.volume != v) continue;
             if (bodyToo) e.bodyValid = false;
             Queue(slot);
+            --left;
         }
     }
 
@@ -691,12 +733,50 @@ struct PhysicsWorld::Impl {
         e.placement = Placement::None;
     }
 
+    // Whether CellCoord would give the cells the volume sits in for its bounds now: a quotient
+    // from c up to but not including c + 1 has the floor c, and lies within the clamps as c
+    // does. A lower quotient of -0 reads as outside cell -1 and takes the full path.
+    static bool StillInCells(const Entry& e) {
+        for (int i = 0; i < 3; ++i) {
+            const float low = Axis(e.shape.min, i) / kCellSize;
+            const float high = Axis(e.shape.max, i) / kCellSize;
+            if (!(low >= e.cellLowFrom[i] && low < e.cellLowFrom[i] + 1)) return false;
+            if (!(high < e.cellHighTo[i] && high >= e.cellHighTo[i] - 1)) return false;
+        }
+        return true;
+    }
+
+    // Whether the entry's cell lists are at hand, finding them again if the table has grown
+    // since. A volume is in every one of its cells, so each has a list.
+    bool CellListsKept(int slot) {
+        Entry& e = entries[slot];
+        if (e.cellGeneration == cells.Generation()) return true;
+        int64_t count = 1;
+        for (int i = 0; i < 3; ++i)
+            count *= static_cast<int64_t>(e.cellMax[i]) - e.cellMin[i] + 1;
+        if (count > Entry::kKeptCells) return false;
+        int n = 0;
+        for (int32_t x = e.cellMin[0]; x <= e.cellMax[0]; ++x) {
+            for (int32_t y = e.cellMin[1]; y <= e.cellMax[1]; ++y) {
+                for (int32_t z = e.cellMin[2]; z <= e.cellMax[2]; ++z) {
+                    std::vector<int>* list = cells.Find(CellKey(x, y, z));
+                    if (!list) return false;
+                    e.cellLists[n++] = list;
+                }
+            }
+        }
+        e.cellListCount = static_cast<uint8_t>(n);
+        e.cellGeneration = cells.Generation();
+        return true;
+    }
+
     void PlaceInGrid(int slot) {
         Entry& e = entries[slot];
         if (!e.shape.finite) {
             RemoveFromGrid(slot);
             return;
         }
+        if (e.placement == Placement::Cells && StillInCells(e)) return;
         int32_t lo[3], hi[3];
         int64_t count = 1;
         for (int i = 0; i < 3; ++i) {
@@ -715,8 +795,13 @@ struct PhysicsWorld::Impl {
             large.push_back(slot);
             return;
         }
+        e.cellGeneration = 0;
         std::copy(lo, lo + 3, e.cellMin);
         std::copy(hi, hi + 3, e.cellMax);
+        for (int i = 0; i < 3; ++i) {
+            e.cellLowFrom[i] = static_cast<float>(lo[i]);
+            e.cellHighTo[i] = static_cast<float>(static_cast<int64_t>(hi[i]) + 1);
+        }
         for (int32_t x = lo[0]; x <= hi[0]; ++x) {
             for (int32_t y = lo[1]; y <= hi[1]; ++y) {
                 for (int32_t z = lo[2]; z <= hi[2]; ++z)
@@ -837,26 +922,48 @@ struct PhysicsWorld::Impl {
     // objects must be walked. Never kept for a queued volume: its objects may be changing.
     const Entry* Hearers(Entry& e) {
         if (e.pending || !e.volume) return nullptr;
-        if (!e.hearersValid) {
-            e.hearerCount = 0;
-            e.ownHearers = 0;
-            e.tooManyHearers = false;
-            const SceneObject* objects[2] = {&e.volume->Object(), BodyObject(e)};
-            for (const SceneObject* o : objects) {
-                if (!o) continue;
-                for (const auto& c : o->Components()) {
-                    if (!c->HearsContacts()) continue;
-                    if (e.hearerCount == Entry::kMaxHearers) {
-                        e.tooManyHearers = true;
-                        break;
-                    }
-                    e.hearers[e.hearerCount++] = c.get();
-                }
-                if (o == objects[0]) e.ownHearers = e.hearerCount;
-            }
-            e.hearersValid = true;
-        }
+        if (!e.hearersValid) [[unlikely]]
+            ListHearers(e);
         return e.tooManyHearers ? nullptr : &e;
+    }
+
+    // Lists the hearers again over the old list, and takes a new interest epoch when anything
+    // differs from it.
+    void ListHearers(Entry& e) {
+        const uint8_t oldCount = e.hearerCount, oldOwn = e.ownHearers;
+        const bool oldTooMany = e.tooManyHearers;
+        bool same = e.interestEpoch != 0;
+        e.hearerCount = 0;
+        e.ownHearers = 0;
+        e.tooManyHearers = false;
+        const SceneObject* objects[2] = {&e.volume->Object(), BodyObject(e)};
+        for (const SceneObject* o : objects) {
+            if (!o) continue;
+            for (const auto& c : o->Components()) {
+                if (!c->HearsContacts()) continue;
+                if (e.hearerCount == Entry::kMaxHearers) {
+                    e.tooManyHearers = true;
+                    break;
+                }
+                Ref<Component>& slot = e.hearers[e.hearerCount++];
+                if (e.hearerCount > oldCount || slot.Get() != c.get()) {
+                    same = false;
+                    slot = c.get();
+                }
+            }
+            if (o == objects[0]) e.ownHearers = e.hearerCount;
+        }
+        const SceneObject& own = e.volume->Object();
+        if (e.hearerCount != oldCount || e.ownHearers != oldOwn || e.tooManyHearers != oldTooMany ||
+            e.tagSeen != own.Tag() || e.nameSeen != own.Name()) {
+            same = false;
+        }
+        if (!same) {
+            e.tagSeen = own.Tag();
+            e.nameSeen = own.Name();
+            e.interestEpoch = ++lastInterestEpoch;
+        }
+        e.hearersValid = true;
     }
 
     enum class Interest { NobodyAsked, Declined, Cares };
@@ -883,6 +990,47 @@ struct PhysicsWorld::Impl {
             }
         }
         return answer;
+    }
+
+    // Whether every hearer in the list is still there and not destroyed: a kept answer counted
+    // on them.
+    // Nothing runs while the pairs are collected, so the answer holds for the step.
+    bool HearersAllLive(Entry& h) const {
+        if (h.liveStep != stepCount) {
+            h.liveStep = stepCount;
+            h.hearersLive = true;
+            for (int i = 0; i < h.hearerCount; ++i) {
+                const Component* c = h.hearers[i].Get();
+                if (!c || c->IsDestroyed()) {
+                    h.hearersLive = false;
+                    break;
+                }
+            }
+        }
+        return h.hearersLive;
+    }
+
+    // PairWanted, answered from the last time the pair was asked while neither side's hearers,
+    // tag or name changed since and every hearer is still there: the listeners' answers
+    // depend on nothing else, so a worker walking through a pile of things it ignores asks
+    // about each of them once, not in every step.
+    bool PairWantedKept(Entry& a, Entry& b) {
+        if (!Hearers(a) || !Hearers(b) || !HearersAllLive(a) || !HearersAllLive(b))
+            return PairWanted(a, b);
+        const bool aFirst = a.serial < b.serial;
+        const Entry& lo = aFirst ? a : b;
+        const Entry& hi = aFirst ? b : a;
+        const PairKey key{lo.serial, hi.serial};
+        InterestAnswer& kept = interestAnswers[static_cast<size_t>(
+            (key.lo * 0x9E3779B97F4A7C15ull ^ key.hi * 0xC2B2AE3D27D4EB4Full) >>
+            (64 - kInterestAnswerBits))];
+        if (kept.key == key && kept.epochLo == lo.interestEpoch &&
+            kept.epochHi == hi.interestEpoch) {
+            return kept.wanted;
+        }
+        const bool wanted = PairWanted(a, b);
+        kept = {key, lo.interestEpoch, hi.interestEpoch, wanted};
+        return wanted;
     }
 
     // A pair is left untested only when someone hears contacts on it and every one of them
@@ -923,7 +1071,7 @@ struct PhysicsWorld::Impl {
             // The bounds first: asking the listeners visits both objects, and most of a
             // cell's volumes are not near.
             if (!o.shape.finite || !BoundsReach(min, reachMax, o.shape)) continue;
-            if (!PairWanted(e, o)) continue;
+            if (!PairWantedKept(e, o)) continue;
             ++lastPairTests;
             if (!BoundedShapesOverlap(e.shape, o.shape)) continue;
             const bool first = serial < o.serial;
@@ -958,11 +1106,16 @@ struct PhysicsWorld::Impl {
                 Consider(slot, everySlot.data(), everySlot.size());
                 continue;
             }
-            for (int32_t x = e.cellMin[0]; x <= e.cellMax[0]; ++x) {
-                for (int32_t y = e.cellMin[1]; y <= e.cellMax[1]; ++y) {
-                    for (int32_t z = e.cellMin[2]; z <= e.cellMax[2]; ++z) {
-                        const std::vector<int>* list = cells.Find(CellKey(x, y, z));
-                        if (list) Consider(slot, list->data(), list->size());
+            if (CellListsKept(slot)) {
+                for (int i = 0; i < e.cellListCount; ++i)
+                    Consider(slot, e.cellLists[i]->data(), e.cellLists[i]->size());
+            } else {
+                for (int32_t x = e.cellMin[0]; x <= e.cellMax[0]; ++x) {
+                    for (int32_t y = e.cellMin[1]; y <= e.cellMax[1]; ++y) {
+                        for (int32_t z = e.cellMin[2]; z <= e.cellMax[2]; ++z) {
+                            const std::vector<int>* list = cells.Find(CellKey(x, y, z));
+                            if (list) Consider(slot, list->data(), list->size());
+                        }
                     }
                 }
             }
