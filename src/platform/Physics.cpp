@@ -89,6 +89,29 @@ float ProjectedRadius(const WorldShape& box, const Vector3& dir) {
            box.half[2] * std::fabs(box.axis[2].Dot(dir));
 }
 
+// The dot product of two vectors of which one has an exact zero for its height: the term
+// left out is an exact zero, so the sum is the full one's but for the sign of a zero, which
+// only ever goes into a magnitude here.
+float LevelDot(const Vector3& u, const Vector3& v) {
+    return u.x * v.x + u.z * v.z;
+}
+
+// The reach and face shares below for an upright box with finite half-widths, with every term
+// that the exact zeros of its axes make exactly zero left out: a zero product added to a sum
+// leaves it as it was, and a zero's sign only ever goes into a magnitude, so every value is
+// the full sum's bit for bit. The avatar and the workers turn in nearly every step.
+Vector3 UprightReach(WorldShape& s) {
+    const Vector3& a0 = s.axis[0];
+    const Vector3& a2 = s.axis[2];
+    s.faceReach[0] =
+        s.half[0] * std::fabs(LevelDot(a0, a0)) + s.half[2] * std::fabs(LevelDot(a2, a0));
+    s.faceReach[1] = s.half[1];
+    s.faceReach[2] =
+        s.half[0] * std::fabs(LevelDot(a0, a2)) + s.half[2] * std::fabs(LevelDot(a2, a2));
+    return {std::fabs(a0.x) * s.half[0] + std::fabs(a2.x) * s.half[2], s.half[1],
+            std::fabs(a0.z) * s.half[0] + std::fabs(a2.z) * s.half[2]};
+}
+
 // The axes, half-widths and per-axis shares of a box, or the radius of a sphere, for the
 // given rotation and scale; returns how far the volume reaches from its centre.
 Vector3 ComputeReach(const TriggerVolume& v, const Quaternion& q, Vector3 scale, WorldShape& s) {
@@ -99,6 +122,16 @@ Vector3 ComputeReach(const TriggerVolume& v, const Quaternion& q, Vector3 scale,
         s.axis[2] = q * Vector3::Forward();
         for (int i = 0; i < 3; ++i)
             s.half[i] = std::fabs(Axis(size, i) * Axis(scale, i)) * 0.5f;
+        s.upright = s.axis[1].x == 0 && s.axis[1].y == 1 && s.axis[1].z == 0 && s.axis[0].y == 0 &&
+                    s.axis[2].y == 0;
+        for (int i = 0; i < 3; ++i) {
+            s.faceSlack[i] = kTouchSlack * s.axis[i].Length();
+            s.inner[i] = s.half[i] * 0.999f - 1e-3f;
+        }
+        if (s.upright && std::isfinite(s.half[0]) && std::isfinite(s.half[1]) &&
+            std::isfinite(s.half[2])) {
+            return UprightReach(s);
+        }
         // The bounds reach as far as the box's half-axes reach along each world axis.
         float e[3];
         for (int j = 0; j < 3; ++j) {
@@ -106,13 +139,8 @@ Vector3 ComputeReach(const TriggerVolume& v, const Quaternion& q, Vector3 scale,
             for (int i = 0; i < 3; ++i)
                 e[j] += std::fabs(Axis(s.axis[i], j)) * s.half[i];
         }
-        for (int i = 0; i < 3; ++i) {
+        for (int i = 0; i < 3; ++i)
             s.faceReach[i] = ProjectedRadius(s, s.axis[i]);
-            s.faceSlack[i] = kTouchSlack * s.axis[i].Length();
-            s.inner[i] = s.half[i] * 0.999f - 1e-3f;
-        }
-        s.upright = s.axis[1].x == 0 && s.axis[1].y == 1 && s.axis[1].z == 0 && s.axis[0].y == 0 &&
-                    s.axis[2].y == 0;
         return {e[0], e[1], e[2]};
     }
     const float largest = std::max({std::fabs(scale.x), std::fabs(scale.y), std::fabs(scale.z)});
@@ -193,13 +221,6 @@ bool CentreWellInside(const WorldShape& box, const Vector3& p) {
         if (!(std::fabs(d.Dot(box.axis[i])) <= box.inner[i])) return false;
     }
     return true;
-}
-
-// The dot product of two vectors of which one has an exact zero for its height: the term
-// left out is an exact zero, so the sum is the full one's but for the sign of a zero, which
-// only ever goes into a magnitude here.
-float LevelDot(const Vector3& u, const Vector3& v) {
-    return u.x * v.x + u.z * v.z;
 }
 
 // The separation test below for two upright boxes, with every term that the exact zeros of
@@ -770,13 +791,13 @@ struct PhysicsWorld::Impl {
         return true;
     }
 
+    // Called when the volume's bounds may have left its cells (see StillInCells).
     void PlaceInGrid(int slot) {
         Entry& e = entries[slot];
         if (!e.shape.finite) {
             RemoveFromGrid(slot);
             return;
         }
-        if (e.placement == Placement::Cells && StillInCells(e)) return;
         int32_t lo[3], hi[3];
         int64_t count = 1;
         for (int i = 0; i < 3; ++i) {
@@ -885,7 +906,8 @@ struct PhysicsWorld::Impl {
                 e.shapeVersion = version;
                 e.shapeCenter = v.center;
                 e.shapeParameter = parameter;
-                PlaceInGrid(slot);
+                if (e.placement != Placement::Cells || !e.shape.finite || !StillInCells(e))
+                    PlaceInGrid(slot);
             }
             if (!e.bodyValid) {
                 PhysicsBody* body = v.AttachedBody();
@@ -1171,6 +1193,9 @@ struct PhysicsWorld::Impl {
             }
         }
         flushSeparated(nullptr);
+        // The pairs and the contacts were walked in order, each pair once: only departures can
+        // put the list out of order.
+        if (departures.empty()) return;
         for (Event& d : departures)
             events.push_back(std::move(d));
         departures.clear();
