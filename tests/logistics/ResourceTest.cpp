@@ -152,6 +152,28 @@ TEST_F(ResourceTest, TouchingThePickableItemTakesItOnce) {
     EXPECT_EQ(Carried(ResourceType::oil), 1);
 }
 
+// An item cares about contacts with the avatar, whatever it is, and with couriers only when it
+// is food: couriers walking through a pile of canisters are not tested against each of them.
+TEST_F(ResourceTest, CaresAboutTheAvatarAndCouriersOnlyForFood) {
+    struct Case {
+        ResourceType type;
+        const char* tag;
+        bool cares;
+    };
+    const Case cases[] = {
+        {ResourceType::oil, "Player", true},       {ResourceType::food, "Player", true},
+        {ResourceType::food, "Courier", true},     {ResourceType::oil, "Courier", false},
+        {ResourceType::plastic, "Courier", false}, {ResourceType::iron, "Courier", false},
+        {ResourceType::food, "Worker", false},
+    };
+    SceneObject* visitor = scene->CreateObject("visitor");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.tag) + " and kind " + std::to_string(static_cast<int>(c.type)));
+        visitor->SetTag(c.tag);
+        EXPECT_EQ(AddItem(c.type, {20, 0, 20})->ListensForContactWith(*visitor), c.cares);
+    }
+}
+
 TEST_F(ResourceTest, NothingIsTakenDuringACameraVisit) {
     CameraController* camera = AddCamera();
     Run();

@@ -477,9 +477,26 @@ public:
     bool ListensForContactWith(const SceneObject&) const override { return false; }
 };
 
-// Who hears a pair's contacts is found again after a listener is added or goes, on either
-// side and on a body's object; the probe keeps moving within the site, so the pair is looked
-// at in every step.
+// Logs the stays it hears, and cares only about volumes whose object has the tag or the name
+// it is given.
+class Picky final : public Component {
+public:
+    Picky(Log* log, std::string wanted) : log_(log), wanted_(std::move(wanted)) {}
+    void OnContactStay(TriggerVolume& other) override {
+        log_->push_back(Object().Name() + ":picky stay:" + other.Object().Name());
+    }
+    bool ListensForContactWith(const SceneObject& other) const override {
+        return other.Tag() == wanted_ || other.Name() == wanted_;
+    }
+
+private:
+    Log* log_;
+    std::string wanted_;
+};
+
+// Who hears a pair's contacts, and whether anyone cares, is found again after a listener is
+// added or goes or a tag or name changes, on either side and on a body's object; the probe
+// keeps moving within the site, so the pair is looked at in every step.
 TEST(PhysicsListenerTest, ListenerChangesAreHeardInTheNextStep) {
     struct Case {
         const char* name;
@@ -535,6 +552,42 @@ TEST(PhysicsListenerTest, ListenerChangesAreHeardInTheNextStep) {
          },
          [&](Fixture& f) { f.scene.Destroy(site(f)->GetComponent<ContactLog>()); }, 1, 1,
          Log{"probe:stay:site"}},
+        {"the only listener that cared destroyed, beside one that declines",
+         [&](Fixture& f) {
+             site(f)->AddComponent<Declines>();
+             site(f)->AddComponent<ContactLog>(&f.log);
+             kinematic(bareProbe(f, nullptr));
+         },
+         [&](Fixture& f) { f.scene.Destroy(site(f)->GetComponent<ContactLog>()); }, 1, 0, Log{}},
+        {"the moving probe given the tag the site listens for",
+         [&](Fixture& f) {
+             site(f)->AddComponent<Picky>(&f.log, "visitor");
+             kinematic(bareProbe(f, nullptr));
+         },
+         [](Fixture& f) { f.scene.Find("probe")->SetTag("visitor"); }, 0, 1,
+         Log{"site:picky stay:probe"}},
+        {"the moving probe's tag taken away",
+         [&](Fixture& f) {
+             site(f)->AddComponent<Picky>(&f.log, "visitor");
+             SceneObject* probe = bareProbe(f, nullptr);
+             kinematic(probe);
+             probe->SetTag("visitor");
+         },
+         [](Fixture& f) { f.scene.Find("probe")->SetTag(""); }, 1, 0, Log{}},
+        {"the resting site given the tag the probe listens for",
+         [&](Fixture& f) {
+             SceneObject* probe = bareProbe(f, nullptr);
+             kinematic(probe);
+             probe->AddComponent<Picky>(&f.log, "gate");
+         },
+         [&](Fixture& f) { site(f)->SetTag("gate"); }, 0, 1, Log{"probe:picky stay:site"}},
+        {"the moving probe renamed to the name the site listens for",
+         [&](Fixture& f) {
+             site(f)->AddComponent<Picky>(&f.log, "guest");
+             kinematic(bareProbe(f, nullptr));
+         },
+         [](Fixture& f) { f.scene.Find("probe")->SetName("guest"); }, 0, 1,
+         Log{"site:picky stay:guest"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -543,6 +596,7 @@ TEST(PhysicsListenerTest, ListenerChangesAreHeardInTheNextStep) {
         c.build(f);
         SceneObject* mover = f.scene.Find("worker");
         if (!mover) mover = f.scene.Find("probe");
+        ASSERT_NE(mover, nullptr);
         int frame = 0;
         auto step = [&] {
             mover->SetPosition({0.25f + 0.1f * static_cast<float>(frame++ % 2), 0, 0});
@@ -723,6 +777,62 @@ TEST(PhysicsOverlapTest, RotatedAndScaledShapes) {
     }
 }
 
+// Boxes turned about the vertical only, as nearly every volume standing on the ground is: their
+// world bounds, and a twin placed along each of the box's own axes, which overlaps it up to one
+// box width away and no further.
+TEST(PhysicsOverlapTest, BoxesTurnedAboutTheVertical) {
+    struct Case {
+        const char* name;
+        float yaw;
+        Vector3 size, scale;
+        Vector3 reach;  // half the extent of the bounds along each world axis
+    };
+    const Case cases[] = {
+        {"unturned", 0, {2, 1, 4}, {1, 1, 1}, {1, 0.5f, 2}},
+        {"a quarter turn swaps width and depth", 90, {2, 1, 4}, {1, 1, 1}, {2, 0.5f, 1}},
+        // 1 * cos 30 + 2 * sin 30 across, 1 * sin 30 + 2 * cos 30 deep.
+        {"turned by 30 degrees", 30, {2, 1, 4}, {1, 1, 1}, {1.8660254f, 0.5f, 2.2320508f}},
+        {"scaled, then turned by 45 degrees",
+         45,
+         {1, 1, 1},
+         {2, 3, 4},
+         {2.1213203f, 1.5f, 2.1213203f}},
+    };
+    const Vector3 centre{10, 1, -3};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Fixture f;
+        auto make = [&](Vector3 at) {
+            SceneObject* o = f.scene.CreateObject("box");
+            o->SetPosition(at);
+            o->SetEulerAngles({0, c.yaw, 0});
+            o->SetLocalScale(c.scale);
+            auto* box = o->AddComponent<BoxTrigger>();
+            box->size = c.size;
+            return box;
+        };
+        BoxTrigger* box = make(centre);
+        Vector3 min, max;
+        box->WorldBounds(min, max);
+        EXPECT_NEAR(min.x, 10 - c.reach.x, 1e-5f);
+        EXPECT_NEAR(max.x, 10 + c.reach.x, 1e-5f);
+        EXPECT_NEAR(min.y, 1 - c.reach.y, 1e-5f);
+        EXPECT_NEAR(max.y, 1 + c.reach.y, 1e-5f);
+        EXPECT_NEAR(min.z, -3 - c.reach.z, 1e-5f);
+        EXPECT_NEAR(max.z, -3 + c.reach.z, 1e-5f);
+
+        const Quaternion turn = Quaternion::Euler(0, c.yaw, 0);
+        const Vector3 axes[] = {Vector3::Right(), Vector3::Up(), Vector3::Forward()};
+        const float widths[] = {c.size.x * c.scale.x, c.size.y * c.scale.y, c.size.z * c.scale.z};
+        for (int i = 0; i < 3; ++i) {
+            SCOPED_TRACE(i);
+            const Vector3 along = turn * axes[i];
+            EXPECT_TRUE(box->Overlaps(*make(centre + along * (widths[i] - 0.01f))));
+            EXPECT_FALSE(box->Overlaps(*make(centre + along * (widths[i] + 0.01f))));
+        }
+    }
+}
+
 // The grid must find exactly the pairs an all-pairs test finds, while testing only a few.
 TEST_F(PhysicsTest, GridFindsWhatAllPairsFindsAndTestsFew) {
     std::mt19937 rng(7);
@@ -761,6 +871,67 @@ TEST_F(PhysicsTest, GridFindsWhatAllPairsFindsAndTestsFew) {
     sphere->radius = 30;
     check({10, 0, -5});
     EXPECT_GT(World().ContactCount(), 100u);
+}
+
+// Probes walking in small steps stay in their cells for most steps and cross cell borders on
+// both sides of zero, on every axis; some volumes come and others go meanwhile, in cells never
+// used before (so the grid's table grows), and the contacts are always those an all-pairs test
+// finds.
+TEST_F(PhysicsTest, WalkingProbesFindWhatAllPairsFinds) {
+    std::mt19937 rng(11);
+    std::uniform_real_distribution<float> place(-10, 10), extent(0.2f, 2), angle(0, 360);
+    std::vector<SceneObject*> statics;
+    auto addStatic = [&](Vector3 at) {
+        statics.push_back(
+            AddBox("box", at, {extent(rng), extent(rng), extent(rng)}, {0, angle(rng), 0}));
+    };
+    for (int i = 0; i < 300; ++i)
+        addStatic({place(rng), place(rng) * 0.2f, place(rng)});
+    struct Walker {
+        SceneObject* probe;
+        Vector3 from, step;
+    };
+    // Radii from well within a 4-unit cell to spanning two of them.
+    const Walker walkers[] = {
+        {AddProbe("small", {}, 0.05f), {-9.3f, -0.7f, 8.1f}, {0.13f, 0.011f, -0.11f}},
+        {AddProbe("middle", {}, 0.6f), {7.9f, 0.9f, -8.7f}, {-0.09f, -0.013f, 0.17f}},
+        {AddProbe("large", {}, 2.5f), {-4.1f, 4.3f, -0.2f}, {0.07f, -0.06f, 0.05f}},
+    };
+    auto expectAllPairs = [&](int frame) {
+        size_t expected = 0;
+        for (const Walker& w : walkers) {
+            const auto* sphere = w.probe->GetComponent<SphereTrigger>();
+            for (SceneObject* s : statics) {
+                if (!s->IsDestroyed()) expected += sphere->Overlaps(*s->GetComponent<BoxTrigger>());
+            }
+        }
+        // The probes meet each other too.
+        for (size_t i = 0; i < std::size(walkers); ++i) {
+            for (size_t j = i + 1; j < std::size(walkers); ++j) {
+                expected += walkers[i].probe->GetComponent<SphereTrigger>()->Overlaps(
+                    *walkers[j].probe->GetComponent<SphereTrigger>());
+            }
+        }
+        EXPECT_EQ(World().ContactCount(), expected) << "frame " << frame;
+    };
+    for (int frame = 0; frame < 150; ++frame) {
+        for (const Walker& w : walkers)
+            w.probe->SetPosition(w.from + w.step * static_cast<float>(frame));
+        if (frame == 50) {
+            // Far apart, each in cells of its own.
+            for (int i = 0; i < 400; ++i)
+                addStatic({1000.0f + 10.0f * static_cast<float>(i), 0, -500});
+            // And a few where the probes walk.
+            for (int i = 0; i < 20; ++i)
+                addStatic({place(rng), place(rng) * 0.2f, place(rng)});
+        }
+        if (frame == 100) {
+            for (size_t i = 0; i < statics.size(); i += 3)
+                scene.Destroy(statics[i]);
+        }
+        Frame();
+        expectAllPairs(frame);
+    }
 }
 
 TEST_F(PhysicsTest, FallingBodyComesToRestOnTheGround) {
