@@ -18,7 +18,11 @@
 // resting items and fixed sites cost nothing at all: the world hears of moves from the scene
 // graph and of new shapes from ShapeChanged, and never looks at the others. A pair
 // on which every contact-hearing component declines (Component::ListensForContactWith) is
-// never tested nor reported; a pair that no component hears at all still counts.
+// never tested nor reported; a pair that no component hears at all still counts. The
+// listeners' answers for a pair are kept until a contact-hearing component on either side is
+// added, destroyed or moves with another body, or the tag or name of either volume's object
+// changes (a name is looked at again when its volume next moves or changes): they are asked
+// once, not in every step the pair is near.
 //
 // Reports of one step go out in registration order of the volumes (the pair's earlier
 // volume first). Receivers may destroy, deactivate or reparent objects and add or remove
