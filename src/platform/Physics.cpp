@@ -1141,7 +1141,7 @@ struct PhysicsWorld::Impl {
                     }
                 }
             }
-            Consider(slot, large.data(), large.size());
+            if (!large.empty()) Consider(slot, large.data(), large.size());
         }
         auto byPair = [](const Overlap& a, const Overlap& b) { return a.key < b.key; };
         const auto middle = overlaps.begin() + static_cast<std::ptrdiff_t>(carried);
