@@ -1014,9 +1014,8 @@ struct PhysicsWorld::Impl {
         return answer;
     }
 
-    // Whether every hearer in the list is still there and not destroyed: a kept answer counted
-    // on them.
-    // Nothing runs while the pairs are collected, so the answer holds for the step.
+    // Whether every hearer in the list is still there and not destroyed, as a kept answer
+    // counted on them. Nothing runs while the pairs are collected, so this holds for the step.
     bool HearersAllLive(Entry& h) const {
         if (h.liveStep != stepCount) {
             h.liveStep = stepCount;
