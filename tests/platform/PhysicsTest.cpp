@@ -880,7 +880,7 @@ TEST_F(PhysicsTest, GridFindsWhatAllPairsFindsAndTestsFew) {
 TEST_F(PhysicsTest, WalkingProbesFindWhatAllPairsFinds) {
     std::mt19937 rng(11);
     std::uniform_real_distribution<float> place(-10, 10), extent(0.2f, 2), angle(0, 360);
-    std::vector<SceneObject*> statics;
+    std::vector<Ref<SceneObject>> statics;  // the destroyed ones read as none once freed
     auto addStatic = [&](Vector3 at) {
         statics.push_back(
             AddBox("box", at, {extent(rng), extent(rng), extent(rng)}, {0, angle(rng), 0}));
@@ -901,8 +901,9 @@ TEST_F(PhysicsTest, WalkingProbesFindWhatAllPairsFinds) {
         size_t expected = 0;
         for (const Walker& w : walkers) {
             const auto* sphere = w.probe->GetComponent<SphereTrigger>();
-            for (SceneObject* s : statics) {
-                if (!s->IsDestroyed()) expected += sphere->Overlaps(*s->GetComponent<BoxTrigger>());
+            for (const Ref<SceneObject>& s : statics) {
+                if (s && !s->IsDestroyed())
+                    expected += sphere->Overlaps(*s->GetComponent<BoxTrigger>());
             }
         }
         // The probes meet each other too.
@@ -927,7 +928,7 @@ TEST_F(PhysicsTest, WalkingProbesFindWhatAllPairsFinds) {
         }
         if (frame == 100) {
             for (size_t i = 0; i < statics.size(); i += 3)
-                scene.Destroy(statics[i]);
+                scene.Destroy(statics[i].Get());
         }
         Frame();
         expectAllPairs(frame);
