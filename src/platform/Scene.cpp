@@ -193,11 +193,9 @@ void SceneObject::SetPositionAndLocalRotation(Vector3 world, Quaternion local) {
     MarkDirty();
 }
 
-Quaternion SceneObject::Rotation() const {
-    if (rotationDirty_) {
-        worldRotation_ = parent_ ? parent_->Rotation() * localRotation_ : localRotation_;
-        rotationDirty_ = false;
-    }
+Quaternion SceneObject::UpdateRotation() const {
+    worldRotation_ = parent_ ? parent_->Rotation() * localRotation_ : localRotation_;
+    rotationDirty_ = false;
     return worldRotation_;
 }
 
@@ -212,16 +210,14 @@ Vector3 SceneObject::LossyScale() const {
     return s;
 }
 
-const Matrix4& SceneObject::WorldMatrix() const {
-    if (dirty_) {
-        Matrix4 local = Matrix4::TRS(localPosition_, localRotation_, localScale_);
-        world_ = parent_ ? parent_->WorldMatrix() * local : local;
-        dirty_ = false;
-    }
+const Matrix4& SceneObject::UpdateWorldMatrix() const {
+    Matrix4 local = Matrix4::TRS(localPosition_, localRotation_, localScale_);
+    world_ = parent_ ? parent_->WorldMatrix() * local : local;
+    dirty_ = false;
     return world_;
 }
 
-const Matrix4& SceneObject::WorldInverse() const {
+const Matrix4& SceneObject::UpdateWorldInverse() const {
     const Matrix4& world = WorldMatrix();
     if (!inverseValid_) {
         worldInverse_ = world.AffineInverse();

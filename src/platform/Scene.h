@@ -193,19 +193,22 @@ public:
     // Transform in world space.
     Vector3 Position() const { return WorldMatrix().Translation(); }
     void SetPosition(Vector3 world);
-    Quaternion Rotation() const;
+    // The kept world values are read in line; only a dirty one costs a call.
+    Quaternion Rotation() const { return rotationDirty_ ? UpdateRotation() : worldRotation_; }
     void SetRotation(Quaternion world);
     Vector3 EulerAngles() const { return Rotation().EulerAngles(); }
     void SetEulerAngles(Vector3 degrees) { SetRotation(Quaternion::Euler(degrees)); }
     Vector3 LossyScale() const;
-    const Matrix4& WorldMatrix() const;
+    const Matrix4& WorldMatrix() const { return dirty_ ? UpdateWorldMatrix() : world_; }
     Vector3 TransformPoint(Vector3 local) const { return WorldMatrix().MultiplyPoint(local); }
     Vector3 InverseTransformPoint(Vector3 world) const {
         return WorldInverse().MultiplyPoint(world);
     }
     // WorldMatrix().AffineInverse(), kept until the world transform changes: every child
     // placed in world space asks its parent for it.
-    const Matrix4& WorldInverse() const;
+    const Matrix4& WorldInverse() const {
+        return !dirty_ && inverseValid_ ? worldInverse_ : UpdateWorldInverse();
+    }
     // SetPosition and SetRotation in one call, with one change marked; the same values as
     // the two calls one after the other.
     void SetPositionAndRotation(Vector3 world, Quaternion rotation);
@@ -246,6 +249,9 @@ private:
 
     Component* AddComponentImpl(std::unique_ptr<Component> c, bool wantsTick);
     void MarkDirty() const;
+    const Matrix4& UpdateWorldMatrix() const;
+    Quaternion UpdateRotation() const;
+    const Matrix4& UpdateWorldInverse() const;
     // Dirty all the way down with nothing new to tell (see MarkDirty).
     bool MarkedBelow() const { return dirty_ && rotationDirty_ && !versionSeen_; }
     void UpdateActiveInHierarchy(bool parentActive);

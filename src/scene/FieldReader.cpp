@@ -1,5 +1,6 @@
 #include "scene/FieldReader.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 #include "scene/LevelContent.h"
@@ -89,7 +90,7 @@ std::optional<Color> ReadColour(const Json& v) {
 const Json* FieldReader::Take(const char* name) {
     auto it = entry_.find(name);
     if (it == entry_.end()) return nullptr;
-    taken_.insert(name);
+    taken_.push_back(&*it);
     return &*it;
 }
 
@@ -228,7 +229,14 @@ void FieldReader::Template(const char* name, TemplateRef& out) {
         Bad(name, "a template name");
         return;
     }
-    out = ctx_.Content().Template(v->get<std::string>(),
+    // Where the field is goes into a warning only; the items built all through play name
+    // templates made long ago.
+    const std::string& templateName = v->get_ref<const std::string&>();
+    if (TemplateRef kept = ctx_.Content().KeptTemplate(templateName)) {
+        out = std::move(kept);
+        return;
+    }
+    out = ctx_.Content().Template(templateName,
                                   ctx_.File() + ": " + where_ + " field \"" + name + "\"");
 }
 
@@ -258,7 +266,13 @@ void FieldReader::Material(const char* name, MaterialRef& out) {
         Bad(name, "a material name");
         return;
     }
-    out = ctx_.Content().MaterialNamed(v->get<std::string>(),
+    // Where the field is goes into a warning only.
+    const std::string& materialName = v->get_ref<const std::string&>();
+    if (MaterialRef found = ctx_.Content().FindMaterial(materialName)) {
+        out = std::move(found);
+        return;
+    }
+    out = ctx_.Content().MaterialNamed(materialName,
                                        ctx_.File() + ": " + where_ + " field \"" + name + "\"");
 }
 
@@ -301,7 +315,8 @@ void FieldReader::Finish() {
         const std::string& key = it.key();
         // "type" chose the binder; members starting with "_" are the designers' notes.
         if (key == "type" || (!key.empty() && key[0] == '_')) continue;
-        if (!taken_.count(key)) ctx_.Warn(where_, "unknown field \"" + key + "\"");
+        if (std::find(taken_.begin(), taken_.end(), &*it) == taken_.end())
+            ctx_.Warn(where_, "unknown field \"" + key + "\"");
     }
 }
 

@@ -162,7 +162,9 @@ private:
     SceneObject& object_;
     BuildContext& ctx_;
     std::string where_;
-    std::set<std::string> taken_;
+    // The members read so far, by address: a component reads a handful, so a look along
+    // them is cheaper than a set of copied names.
+    std::vector<const Json*> taken_;
 };
 
 // The shared readers of the value forms above; nullopt when `v` has another form.
