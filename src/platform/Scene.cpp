@@ -158,12 +158,14 @@ void SceneObject::SetLocalRotation(Quaternion q) {
     const Quaternion n = q.Normalized();
     if (SameBits(n, localRotation_)) return;
     localRotation_ = n;
+    basisValid_ = false;
     MarkDirty();
 }
 
 void SceneObject::SetLocalScale(Vector3 s) {
     if (SameBits(s, localScale_)) return;
     localScale_ = s;
+    basisValid_ = false;
     MarkDirty();
 }
 
@@ -180,7 +182,10 @@ void SceneObject::SetPositionAndRotation(Vector3 world, Quaternion rotation) {
     const bool turned = !SameBits(q, localRotation_);
     if (!moved && !turned) return;
     if (moved) localPosition_ = p;
-    if (turned) localRotation_ = q;
+    if (turned) {
+        localRotation_ = q;
+        basisValid_ = false;
+    }
     MarkDirty();
 }
 
@@ -190,7 +195,10 @@ void SceneObject::SetPositionAndLocalRotation(Vector3 world, Quaternion local) {
     const bool turned = !SameBits(local, localRotation_);
     if (!moved && !turned) return;
     if (moved) localPosition_ = p;
-    if (turned) localRotation_ = local;
+    if (turned) {
+        localRotation_ = local;
+        basisValid_ = false;
+    }
     MarkDirty();
 }
 
@@ -212,8 +220,16 @@ Vector3 SceneObject::LossyScale() const {
 }
 
 const Matrix4& SceneObject::UpdateWorldMatrix() const {
-    Matrix4 local = Matrix4::TRS(localPosition_, localRotation_, localScale_);
-    world_ = parent_ ? parent_->WorldMatrix() * local : local;
+    if (!basisValid_) {
+        local_ = Matrix4::TRS(localPosition_, localRotation_, localScale_);
+        basisValid_ = true;
+    } else {
+        // TRS puts the translation there as it is.
+        local_.m[12] = localPosition_.x;
+        local_.m[13] = localPosition_.y;
+        local_.m[14] = localPosition_.z;
+    }
+    world_ = parent_ ? parent_->WorldMatrix() * local_ : local_;
     dirty_ = false;
     return world_;
 }
@@ -601,8 +617,7 @@ void Scene::FlushDestroys() {
         for (SceneObject* o : objects)
             DestroyNow(o);
 
-        if (std::erase_if(tickers_, [](Component* c) { return c->destroyed_; }) > 0)
-            IndexTickers();
+        if (std::erase_if(tickers_, [](Component* c) { return c->destroyed_; }) > 0) IndexTickers();
         std::erase_if(startQueue_, [](Component* c) { return c->destroyed_; });
         for (Component* c : components) {
             SceneObject* o = c->object_;

@@ -279,6 +279,11 @@ private:
     Quaternion localRotation_;
     Vector3 localScale_ = Vector3::One();
     mutable Matrix4 world_;
+    // Matrix4::TRS of the local values, whose rotation and scale part holds while
+    // `basisValid_`: a node below a moving one, or one that only moves, has its world matrix
+    // worked out again without the rotation of the axes.
+    mutable Matrix4 local_;
+    mutable bool basisValid_ = false;
     mutable Quaternion worldRotation_;
     mutable Matrix4 worldInverse_;
     mutable bool dirty_ = true;
