@@ -1,7 +1,6 @@
 #include "platform/Scene.h"
 
 #include <algorithm>
-#include <bit>
 
 #include "platform/Input.h"
 #include "platform/Navigation.h"
@@ -356,12 +355,7 @@ void Scene::FlushWakes() {
 
 void Scene::Register(Component* c, bool wantsTick) {
     c->wantsTick_ = wantsTick;
-    if (wantsTick) {
-        c->tickSlot_ = static_cast<uint32_t>(tickers_.size());
-        tickers_.push_back(c);
-        if (tickers_.size() > tickable_.size() * 64) tickable_.push_back(0);
-        SetTickable(c->tickSlot_, c->tickBlocked_ == 0);
-    }
+    if (wantsTick) tickers_.push_back(c);
     if (buildDepth_ > 0) {
         wakeQueue_.push_back(c);
     } else if (c->object_->activeInHierarchy_) {
@@ -410,43 +404,13 @@ void Scene::RunStarts() {
     }
 }
 
-void Component::TickableChanged() {
-    object_->GetScene().SetTickable(tickSlot_, tickBlocked_ == 0);
-}
-
-void Scene::SetTickable(uint32_t slot, bool tickable) {
-    const uint64_t bit = uint64_t{1} << (slot % 64);
-    uint64_t& word = tickable_[slot / 64];
-    word = tickable ? word | bit : word & ~bit;
-}
-
-void Scene::IndexTickers() {
-    tickable_.assign((tickers_.size() + 63) / 64, 0);
-    for (size_t i = 0; i < tickers_.size(); ++i) {
-        tickers_[i]->tickSlot_ = static_cast<uint32_t>(i);
-        SetTickable(static_cast<uint32_t>(i), tickers_[i]->tickBlocked_ == 0);
-    }
-}
-
 void Scene::RunTicks() {
     // Components added during the ticks have not started yet and tick from the next frame.
     const size_t count = tickers_.size();
-    size_t i = 0;
-    while (i < count) {
-        // Read again after every tick, which may block or free later tickers: the tickers
-        // skipped are those blocked when the loop reaches them, as a walk of them all would
-        // find.
-        const uint64_t word = tickable_[i / 64] >> (i % 64);
-        if (word == 0) {
-            i = (i / 64 + 1) * 64;
-            continue;
-        }
-        i += static_cast<size_t>(std::countr_zero(word));
-        if (i >= count) break;
+    for (size_t i = 0; i < count; ++i) {
         Component* c = tickers_[i];
         // Started, enabled, not destroyed and active in the hierarchy.
         if (c->tickBlocked_ == 0) c->Tick();
-        ++i;
     }
 }
 
@@ -617,7 +581,7 @@ void Scene::FlushDestroys() {
         for (SceneObject* o : objects)
             DestroyNow(o);
 
-        if (std::erase_if(tickers_, [](Component* c) { return c->destroyed_; }) > 0) IndexTickers();
+        std::erase_if(tickers_, [](Component* c) { return c->destroyed_; });
         std::erase_if(startQueue_, [](Component* c) { return c->destroyed_; });
         for (Component* c : components) {
             SceneObject* o = c->object_;
@@ -663,7 +627,6 @@ void Scene::DestroyAll() {
     for (auto& o : objects_)
         MarkDestroyed(o.get());
     tickers_.clear();
-    tickable_.clear();
     startQueue_.clear();
     wakeQueue_.clear();
     roots_.clear();

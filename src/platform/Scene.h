@@ -133,14 +133,9 @@ private:
     static constexpr uint8_t kNotStarted = 1, kDisabled = 2, kDestroyed = 4, kInactive = 8;
     uint8_t tickBlocked_ = kNotStarted | kInactive;
     void BlockTick(uint8_t reason, bool blocked) {
-        const bool could = tickBlocked_ == 0;
         tickBlocked_ =
             static_cast<uint8_t>(blocked ? tickBlocked_ | reason : tickBlocked_ & ~reason);
-        if (wantsTick_ && could != (tickBlocked_ == 0)) TickableChanged();
     }
-    void TickableChanged();
-    // Where it stands in the scene's list of tickers, while it wants ticks.
-    uint32_t tickSlot_ = 0;
     uint32_t typeId_ = UINT32_MAX;  // the class it was added as (see detail::ComponentCast)
     std::vector<uint32_t> routineSlots_;
 
@@ -424,12 +419,6 @@ private:
     std::vector<std::unique_ptr<SceneObject>> objects_;
     std::vector<SceneObject*> roots_;
     std::vector<Component*> tickers_;
-    // Bit i: tickers_[i] may tick now (nothing blocks it). Most tickers are blocked at any
-    // time (sparks waiting to be sent, hidden panels), and the tick loop skips them by the
-    // word.
-    std::vector<uint64_t> tickable_;
-    void SetTickable(uint32_t slot, bool tickable);
-    void IndexTickers();
     std::vector<Component*> startQueue_;
     std::vector<Component*> wakeQueue_;
     int buildDepth_ = 0;
