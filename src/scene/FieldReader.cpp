@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <string_view>
 
 #include "scene/LevelContent.h"
 
@@ -87,11 +88,26 @@ std::optional<Color> ReadColour(const Json& v) {
     return std::nullopt;
 }
 
+const std::string& FieldReader::Where() const {
+    if (!whereKnown_) {
+        where_ = *node_ + " (" + *type_ + ")";
+        whereKnown_ = true;
+    }
+    return where_;
+}
+
 const Json* FieldReader::Take(const char* name) {
-    auto it = entry_.find(name);
-    if (it == entry_.end()) return nullptr;
-    taken_.push_back(&*it);
-    return &*it;
+    if (!entry_.is_object()) return nullptr;
+    // Along the members with the lengths compared first: most reads name a field the entry
+    // leaves at its default, and a look-up by name compares the text of every member.
+    const std::string_view key(name);
+    for (auto it = entry_.begin(); it != entry_.end(); ++it) {
+        const std::string& member = it.key();
+        if (member.size() != key.size() || member != key) continue;
+        taken_.push_back(&*it);
+        return &*it;
+    }
+    return nullptr;
 }
 
 bool FieldReader::Bool(const char* name, bool& out) {
@@ -237,7 +253,7 @@ void FieldReader::Template(const char* name, TemplateRef& out) {
         return;
     }
     out = ctx_.Content().Template(templateName,
-                                  ctx_.File() + ": " + where_ + " field \"" + name + "\"");
+                                  ctx_.File() + ": " + Where() + " field \"" + name + "\"");
 }
 
 void FieldReader::TemplateList(const char* name, std::vector<TemplateRef>& out) {
@@ -255,7 +271,7 @@ void FieldReader::TemplateList(const char* name, std::vector<TemplateRef>& out) 
             continue;
         }
         out.push_back(ctx_.Content().Template(
-            item.get<std::string>(), ctx_.File() + ": " + where_ + " field \"" + name + "\""));
+            item.get<std::string>(), ctx_.File() + ": " + Where() + " field \"" + name + "\""));
     }
 }
 
@@ -273,7 +289,7 @@ void FieldReader::Material(const char* name, MaterialRef& out) {
         return;
     }
     out = ctx_.Content().MaterialNamed(materialName,
-                                       ctx_.File() + ": " + where_ + " field \"" + name + "\"");
+                                       ctx_.File() + ": " + Where() + " field \"" + name + "\"");
 }
 
 void FieldReader::MaterialList(const char* name, std::vector<MaterialRef>& out) {
@@ -291,7 +307,7 @@ void FieldReader::MaterialList(const char* name, std::vector<MaterialRef>& out) 
             continue;
         }
         out.push_back(ctx_.Content().MaterialNamed(
-            item.get<std::string>(), ctx_.File() + ": " + where_ + " field \"" + name + "\""));
+            item.get<std::string>(), ctx_.File() + ": " + Where() + " field \"" + name + "\""));
     }
 }
 
@@ -301,13 +317,13 @@ void FieldReader::Ahead(const char* name, const char* className) {
 }
 
 bool FieldReader::Bad(const char* name, const std::string& expected) {
-    ctx_.Warn(where_,
+    ctx_.Warn(Where(),
               "field \"" + std::string(name) + "\" must be " + expected + "; it keeps its default");
     return false;
 }
 
 void FieldReader::Warn(const std::string& message) const {
-    ctx_.Warn(where_, message);
+    ctx_.Warn(Where(), message);
 }
 
 void FieldReader::Finish() {
@@ -316,7 +332,7 @@ void FieldReader::Finish() {
         // "type" chose the binder; members starting with "_" are the designers' notes.
         if (key == "type" || (!key.empty() && key[0] == '_')) continue;
         if (std::find(taken_.begin(), taken_.end(), &*it) == taken_.end())
-            ctx_.Warn(where_, "unknown field \"" + key + "\"");
+            ctx_.Warn(Where(), "unknown field \"" + key + "\"");
     }
 }
 

@@ -443,7 +443,7 @@ void NodeBuilder::AddComponent(SceneObject& object, const std::string& type, con
         ctx_.Content().MissingComponent(type);
         return;
     }
-    FieldReader fields(entry, object, ctx_, where + " (" + type + ")");
+    FieldReader fields(entry, object, ctx_, where, type);
     try {
         Component* component = (*bind)(object, fields);
         bool enabled = true;
