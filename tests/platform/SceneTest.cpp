@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -607,22 +608,27 @@ TEST_F(SceneTest, ATickChangingLaterTickersIsSeenWhenTheLoopGetsThere) {
         Changer* changer = local.CreateObject("changer")->AddComponent<Changer>();
         std::vector<Probe*> later;
         for (size_t i = 0; i <= c.target; ++i) {
-            Probe* p = local.CreateObject("later")->AddComponent<Probe>(&trace);
+            Probe* p = local.CreateObject("later")->AddComponent<Probe>(
+                &trace, i == c.target ? "target" : "other");
             // The others wait, so the target's word and those before it hold blocked ones.
             if (i != c.target) p->SetEnabled(false);
             later.push_back(p);
         }
         Probe& target = *later.back();
+        // Counted in the log, which outlives a target destroyed on the way.
+        auto targetTicks = [&trace] {
+            return std::count(trace.begin(), trace.end(), std::string("target:tick"));
+        };
         local.Frame(kFrame);  // everything starts
         if (c.before) c.before(local, target);
-        const int ticksBefore = target.ticks;
+        const auto ticksBefore = targetTicks();
         changer->change = [&] { c.change(local, target); };
         local.Frame(kFrame);
-        EXPECT_EQ(target.ticks - ticksBefore, c.ticks);
-        // And the frame after, the flags still agree with the components.
-        const int ticksThen = target.ticks;
+        EXPECT_EQ(targetTicks() - ticksBefore, c.ticks);
+        // And the frame after, it goes on as it was left.
+        const auto ticksThen = targetTicks();
         local.Frame(kFrame);
-        EXPECT_EQ(target.ticks - ticksThen, c.ticks);
+        EXPECT_EQ(targetTicks() - ticksThen, c.ticks);
     }
 }
 

@@ -159,12 +159,14 @@ protected:
         upper->size = {100, 100};
         lower->onClick = [this] { hit = 'l'; };
         upper->onClick = [this] { hit = 'u'; };
+        centre = At(*upper);
     }
     char TapCentre() {
         hit = '-';
-        Tap(At(*upper));
+        Tap(centre);
         return hit;
     }
+    Vector2 centre;
 
 public:
     using UiPointerTest::Frame;
