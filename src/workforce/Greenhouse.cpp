@@ -34,16 +34,6 @@ int Greenhouse::TomatoCount(int num) const {
                       [](const Ref<SceneObject>& t) { return t && !t->IsDestroyed(); }));
 }
 
-bool Greenhouse::HasTomatoes(int num, int n) const {
-    if (n <= 0) return true;
-    if (num < 0 || num >= static_cast<int>(tomatoList.size())) return false;
-    int count = 0;
-    for (const Ref<SceneObject>& t : tomatoList[static_cast<size_t>(num)]) {
-        if (t && !t->IsDestroyed() && ++count >= n) return true;
-    }
-    return false;
-}
-
 float Greenhouse::DrawGrowTime() {
     const GameSettings* gs = GameSettings::instance.Get();
     const float lo = gs ? gs->Tomato_grow_time_min : 0;
@@ -118,7 +108,7 @@ void Greenhouse::Tick() {
     // planet has; a first-level greenhouse grows at the base rate.
     const float dt = GetScene().GetTime().deltaTime * static_cast<float>(std::max(cap, 1));
     for (int i = 0; i < static_cast<int>(grassFloatList.size()); ++i) {
-        if (HasTomatoes(i, cap)) continue;
+        if (TomatoCount(i) >= cap) continue;
         float& progress = grassFloatList[static_cast<size_t>(i)];
         if (progress < grassMaxTimeList[static_cast<size_t>(i)]) {
             progress += dt * GROWTH_RATE;

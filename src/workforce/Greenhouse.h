@@ -56,8 +56,6 @@ public:
     const std::vector<Ref<SceneObject>>& Plants() const { return grassTransformList; }
     // How many tomatoes plant `num` carries now.
     int TomatoCount(int num) const;
-    // TomatoCount(num) >= n, counting only as far as n: asked for every plant every frame.
-    bool HasTomatoes(int num, int n) const;
 
 private:
     float DrawGrowTime();
