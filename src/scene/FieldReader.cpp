@@ -96,6 +96,20 @@ const std::string& FieldReader::Where() const {
     return where_;
 }
 
+void FieldReader::MarkTaken(const Json* member) {
+    if (takenCount_ < kTakenInPlace) {
+        takenInPlace_[takenCount_++] = member;
+    } else {
+        takenMore_.push_back(member);
+    }
+}
+
+bool FieldReader::WasTaken(const Json* member) const {
+    const Json* const* end = takenInPlace_ + takenCount_;
+    return std::find(takenInPlace_, end, member) != end ||
+           std::find(takenMore_.begin(), takenMore_.end(), member) != takenMore_.end();
+}
+
 const Json* FieldReader::Take(const char* name) {
     if (!entry_.is_object()) return nullptr;
     // Along the members with the lengths compared first: most reads name a field the entry
@@ -104,7 +118,7 @@ const Json* FieldReader::Take(const char* name) {
     for (auto it = entry_.begin(); it != entry_.end(); ++it) {
         const std::string& member = it.key();
         if (member.size() != key.size() || member != key) continue;
-        taken_.push_back(&*it);
+        MarkTaken(&*it);
         return &*it;
     }
     return nullptr;
@@ -331,8 +345,7 @@ void FieldReader::Finish() {
         const std::string& key = it.key();
         // "type" chose the binder; members starting with "_" are the designers' notes.
         if (key == "type" || (!key.empty() && key[0] == '_')) continue;
-        if (std::find(taken_.begin(), taken_.end(), &*it) == taken_.end())
-            ctx_.Warn(Where(), "unknown field \"" + key + "\"");
+        if (!WasTaken(&*it)) ctx_.Warn(Where(), "unknown field \"" + key + "\"");
     }
 }
 

@@ -171,8 +171,13 @@ private:
     mutable std::string where_;
     mutable bool whereKnown_ = false;
     // The members read so far, by address: a component reads a handful, so a look along
-    // them is cheaper than a set of copied names.
-    std::vector<const Json*> taken_;
+    // them is cheaper than a set of copied names. The first few stay in the reader itself.
+    static constexpr size_t kTakenInPlace = 16;
+    const Json* takenInPlace_[kTakenInPlace] = {};
+    size_t takenCount_ = 0;
+    std::vector<const Json*> takenMore_;
+    void MarkTaken(const Json* member);
+    bool WasTaken(const Json* member) const;
 };
 
 // The shared readers of the value forms above; nullopt when `v` has another form.

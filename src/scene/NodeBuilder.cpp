@@ -429,11 +429,16 @@ void NodeBuilder::Apply(SceneObject& object, const Json& desc, const std::string
 }
 
 void NodeBuilder::AddComponent(SceneObject& object, const Json& entry, const std::string& where) {
-    if (!entry.is_object() || !entry.contains("type") || !entry["type"].is_string()) {
+    // Found once: every item built during play names the classes of its components.
+    const Json* type = nullptr;
+    if (entry.is_object()) {
+        if (auto it = entry.find("type"); it != entry.end()) type = &*it;
+    }
+    if (!type || !type->is_string()) {
         ctx_.Warn(where, "a component entry needs a \"type\" naming its class; skipped");
         return;
     }
-    AddComponent(object, entry["type"].get<std::string>(), entry, where);
+    AddComponent(object, type->get_ref<const std::string&>(), entry, where);
 }
 
 void NodeBuilder::AddComponent(SceneObject& object, const std::string& type, const Json& entry,
