@@ -62,14 +62,19 @@ Matrix4 Matrix4::TRS(Vector3 t, Quaternion r, Vector3 s) {
 }
 
 Matrix4 Matrix4::operator*(const Matrix4& o) const {
+    // The four rows of a column at once: each lane does one row's arithmetic, a sum from 0 of
+    // the products in the order of k, as a loop over the rows would, so the answer is the
+    // same to the bit.
+    using Column = float __attribute__((vector_size(16)));
+    Column columns[4];
+    std::memcpy(columns, m, sizeof(columns));
     Matrix4 out;
     for (int c = 0; c < 4; ++c) {
-        for (int r = 0; r < 4; ++r) {
-            float sum = 0;
-            for (int k = 0; k < 4; ++k)
-                sum += m[k * 4 + r] * o.m[c * 4 + k];
-            out.m[c * 4 + r] = sum;
-        }
+        const float* w = &o.m[c * 4];
+        const Column zero = {0, 0, 0, 0};
+        const Column sum = (((zero + columns[0] * w[0]) + columns[1] * w[1]) + columns[2] * w[2]) +
+                           columns[3] * w[3];
+        std::memcpy(&out.m[c * 4], &sum, sizeof(sum));
     }
     return out;
 }

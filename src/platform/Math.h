@@ -18,11 +18,23 @@ constexpr float kRad2Deg = 180.0f / kPi;
 
 // Whether two values of floats are the same bit for bit: what a cache of results worked out
 // from them must compare, as -0 and 0 (or two NaNs) are not the same input to the arithmetic.
-// A compare of a known size compiles to a few word compares.
+// Compared a word at a time in line: a call into the library's memcmp costs more than the
+// compare itself for a vector or a rotation.
 template <typename T>
 bool SameBits(const T& a, const T& b) {
     static_assert(std::is_trivially_copyable_v<T>);
-    return std::memcmp(&a, &b, sizeof(T)) == 0;
+    if constexpr (sizeof(T) % sizeof(uint32_t) == 0) {
+        constexpr size_t n = sizeof(T) / sizeof(uint32_t);
+        uint32_t wa[n], wb[n];
+        std::memcpy(wa, &a, sizeof(T));
+        std::memcpy(wb, &b, sizeof(T));
+        uint32_t diff = 0;
+        for (size_t i = 0; i < n; ++i)
+            diff |= wa[i] ^ wb[i];
+        return diff == 0;
+    } else {
+        return std::memcmp(&a, &b, sizeof(T)) == 0;
+    }
 }
 
 struct Vector2 {

@@ -6,6 +6,7 @@
 #include "platform/Navigation.h"
 #include "platform/Physics.h"
 #include "platform/Services.h"
+#include "platform/Ui.h"
 
 namespace outpost {
 
@@ -13,6 +14,13 @@ namespace {
 // More physics steps than this in one frame are dropped, so one long frame (a debugger stop,
 // a slow disk) does not make the next frames slower still.
 constexpr int kMaxPhysicsStepsPerFrame = 10;
+
+// Shared by every scene, so a pointer that kept what it found in one scene never takes a
+// later scene at the same address for it.
+uint64_t NextUiVersion() {
+    static uint64_t counter = 0;
+    return ++counter;
+}
 }  // namespace
 
 // ---- Component ----
@@ -22,21 +30,11 @@ uint32_t detail::NextComponentTypeId() {
     return next.fetch_add(1, std::memory_order_relaxed);
 }
 
-Scene& Component::GetScene() const {
-    return object_->GetScene();
-}
-const Services& Component::Svc() const {
-    return object_->GetScene().Svc();
-}
-
-bool Component::IsActiveAndEnabled() const {
-    return enabled_ && !destroyed_ && object_->ActiveInHierarchy();
-}
-
 void Component::SetEnabled(bool enabled) {
     if (enabled_ == enabled) return;
     enabled_ = enabled;
     BlockTick(kDisabled, !enabled);
+    if (uiElement_) object_->GetScene().UiChanged();
     if (destroyed_ || !object_->ActiveInHierarchy() || !woken_) return;
     if (enabled) {
         object_->GetScene().Activate(this);
@@ -85,6 +83,7 @@ SceneObject* SceneObject::FindChild(const std::string& name) const {
 void SceneObject::SetActive(bool active) {
     if (activeSelf_ == active) return;
     activeSelf_ = active;
+    if (uiBelow_ > 0) scene_->UiChanged();
     UpdateActiveInHierarchy(parent_ ? parent_->activeInHierarchy_ : true);
 }
 
@@ -124,8 +123,14 @@ void SceneObject::SetParent(SceneObject* parent, bool keepWorld) {
 
     auto& oldList = parent_ ? parent_->children_ : scene_->roots_;
     oldList.erase(std::remove(oldList.begin(), oldList.end(), this), oldList.end());
+    const uint32_t ui = uiBelow_;
+    if (ui > 0 && parent_) parent_->AddUiBelow(-static_cast<int64_t>(ui));
     parent_ = parent;
     (parent_ ? parent_->children_ : scene_->roots_).push_back(this);
+    if (ui > 0) {
+        if (parent_) parent_->AddUiBelow(ui);
+        scene_->UiChanged();
+    }
 
     // The world transform now comes from another parent, whatever the local values end up.
     MarkDirty();
@@ -152,12 +157,14 @@ void SceneObject::SetLocalRotation(Quaternion q) {
     const Quaternion n = q.Normalized();
     if (SameBits(n, localRotation_)) return;
     localRotation_ = n;
+    basisValid_ = false;
     MarkDirty();
 }
 
 void SceneObject::SetLocalScale(Vector3 s) {
     if (SameBits(s, localScale_)) return;
     localScale_ = s;
+    basisValid_ = false;
     MarkDirty();
 }
 
@@ -174,15 +181,29 @@ void SceneObject::SetPositionAndRotation(Vector3 world, Quaternion rotation) {
     const bool turned = !SameBits(q, localRotation_);
     if (!moved && !turned) return;
     if (moved) localPosition_ = p;
-    if (turned) localRotation_ = q;
+    if (turned) {
+        localRotation_ = q;
+        basisValid_ = false;
+    }
     MarkDirty();
 }
 
-Quaternion SceneObject::Rotation() const {
-    if (rotationDirty_) {
-        worldRotation_ = parent_ ? parent_->Rotation() * localRotation_ : localRotation_;
-        rotationDirty_ = false;
+void SceneObject::SetPositionAndLocalRotation(Vector3 world, Quaternion local) {
+    const Vector3 p = parent_ ? parent_->WorldInverse().MultiplyPoint(world) : world;
+    const bool moved = !SameBits(p, localPosition_);
+    const bool turned = !SameBits(local, localRotation_);
+    if (!moved && !turned) return;
+    if (moved) localPosition_ = p;
+    if (turned) {
+        localRotation_ = local;
+        basisValid_ = false;
     }
+    MarkDirty();
+}
+
+Quaternion SceneObject::UpdateRotation() const {
+    worldRotation_ = parent_ ? parent_->Rotation() * localRotation_ : localRotation_;
+    rotationDirty_ = false;
     return worldRotation_;
 }
 
@@ -197,16 +218,22 @@ Vector3 SceneObject::LossyScale() const {
     return s;
 }
 
-const Matrix4& SceneObject::WorldMatrix() const {
-    if (dirty_) {
-        Matrix4 local = Matrix4::TRS(localPosition_, localRotation_, localScale_);
-        world_ = parent_ ? parent_->WorldMatrix() * local : local;
-        dirty_ = false;
+const Matrix4& SceneObject::UpdateWorldMatrix() const {
+    if (!basisValid_) {
+        local_ = Matrix4::TRS(localPosition_, localRotation_, localScale_);
+        basisValid_ = true;
+    } else {
+        // TRS puts the translation there as it is.
+        local_.m[12] = localPosition_.x;
+        local_.m[13] = localPosition_.y;
+        local_.m[14] = localPosition_.z;
     }
+    world_ = parent_ ? parent_->WorldMatrix() * local_ : local_;
+    dirty_ = false;
     return world_;
 }
 
-const Matrix4& SceneObject::WorldInverse() const {
+const Matrix4& SceneObject::UpdateWorldInverse() const {
     const Matrix4& world = WorldMatrix();
     if (!inverseValid_) {
         worldInverse_ = world.AffineInverse();
@@ -219,7 +246,7 @@ void SceneObject::MarkDirty() const {
     // Dirty here means dirty all the way down, and with no version asked since the last bump
     // the subtree has nothing new to tell: a moving object's children are walked once per
     // frame rather than once per change.
-    if (dirty_ && rotationDirty_ && !versionSeen_) return;
+    if (MarkedBelow()) return;
     static uint64_t counter = 0;
     dirty_ = true;
     inverseValid_ = false;
@@ -227,8 +254,18 @@ void SceneObject::MarkDirty() const {
     versionSeen_ = false;
     transformVersion_ = ++counter;
     if (volumeCount_ > 0) scene_->Physics().ObjectMoved(*this);
-    for (SceneObject* c : children_)
-        c->MarkDirty();
+    // Tested here, not in the call: most children of a node moving every frame are already
+    // marked.
+    for (SceneObject* c : children_) {
+        if (!c->MarkedBelow()) c->MarkDirty();
+    }
+}
+
+void SceneObject::AddUiBelow(int64_t n) {
+    for (SceneObject* o = this; o; o = o->parent_) {
+        assert(static_cast<int64_t>(o->uiBelow_) + n >= 0);
+        o->uiBelow_ = static_cast<uint32_t>(static_cast<int64_t>(o->uiBelow_) + n);
+    }
 }
 
 void SceneObject::LookAt(Vector3 worldTarget, Vector3 up) {
@@ -243,6 +280,11 @@ Component* SceneObject::AddComponentImpl(std::unique_ptr<Component> c, bool want
     raw->objectActive_ = activeInHierarchy_;
     raw->BlockTick(Component::kInactive, !activeInHierarchy_);
     components_.push_back(std::move(c));
+    raw->uiElement_ = detail::ComponentCast<UiElement>(raw) != nullptr;
+    if (raw->uiElement_) {
+        AddUiBelow(1);
+        scene_->UiChanged();
+    }
     // A new listener may care about contacts the physics has so far left untested.
     if (raw->hearsContacts_) MarkDirty();
     scene_->Register(raw, wantsTick);
@@ -254,7 +296,8 @@ Component* SceneObject::AddComponentImpl(std::unique_ptr<Component> c, bool want
 Scene::Scene(const Services& services)
     : services_(&services),
       physics_(std::make_unique<PhysicsWorld>(*this)),
-      navigation_(std::make_unique<Navigation>(*this)) {}
+      navigation_(std::make_unique<Navigation>(*this)),
+      uiVersion_(NextUiVersion()) {}
 
 Scene::~Scene() {
     // Destroying the objects stops every routine, then the worlds go empty.
@@ -295,6 +338,10 @@ SceneObject* Scene::Instantiate(const ObjectTemplate& tmpl, Vector3 position, Qu
     --buildDepth_;
     FlushWakes();
     return root;
+}
+
+void Scene::UiChanged() {
+    uiVersion_ = NextUiVersion();
 }
 
 void Scene::FlushWakes() {
@@ -470,6 +517,7 @@ void Scene::MarkDestroyed(SceneObject* object) {
 
 void Scene::Destroy(SceneObject* object) {
     if (!object || object->destroyed_) return;
+    if (object->uiBelow_ > 0) UiChanged();
     // Callbacks still see the object as it was; it is removed in FlushDestroys.
     std::vector<Component*> live;
     std::function<void(SceneObject*)> collect = [&](SceneObject* o) {
@@ -494,6 +542,7 @@ void Scene::Destroy(SceneObject* object) {
 
 void Scene::Destroy(Component* component) {
     if (!component || component->destroyed_) return;
+    if (component->uiElement_) UiChanged();
     routines_.StopAll(component);
     component->destroyed_ = true;
     component->BlockTick(Component::kDestroyed, true);
@@ -537,6 +586,10 @@ void Scene::FlushDestroys() {
         for (Component* c : components) {
             SceneObject* o = c->object_;
             if (o->destroyed_) continue;  // goes with its object below
+            if (c->uiElement_) {
+                o->AddUiBelow(-1);
+                UiChanged();
+            }
             std::erase_if(o->components_, [c](const auto& p) { return p.get() == c; });
         }
 
@@ -546,7 +599,12 @@ void Scene::FlushDestroys() {
         // its subtree, and must not be left pointing at children freed here.
         std::vector<SceneObject*> parents;
         for (SceneObject* o : objects) {
-            if (o->parent_ && !o->parent_->flushed_) parents.push_back(o->parent_);
+            const bool parentStays = o->parent_ && !o->parent_->flushed_;
+            if (parentStays) parents.push_back(o->parent_);
+            if (o->uiBelow_ > 0) {
+                if (parentStays) o->parent_->AddUiBelow(-static_cast<int64_t>(o->uiBelow_));
+                UiChanged();
+            }
         }
         std::sort(parents.begin(), parents.end());
         parents.erase(std::unique(parents.begin(), parents.end()), parents.end());
@@ -573,6 +631,7 @@ void Scene::DestroyAll() {
     wakeQueue_.clear();
     roots_.clear();
     objects_.clear();
+    UiChanged();
 }
 
 }  // namespace outpost

@@ -126,6 +126,8 @@ private:
     bool startQueued_ = false;
     bool enabledCalled_ = false;  // OnEnable has run without a matching OnDisable
     bool destroyed_ = false;
+    // A UiElement: its enabled flag decides what the pointer may hit (see Scene::UiVersion).
+    bool uiElement_ = false;
     // Why the component may not tick now, one bit per reason: kept beside the flags above so
     // the frame's tick loop tests one byte per ticker.
     static constexpr uint8_t kNotStarted = 1, kDisabled = 2, kDestroyed = 4, kInactive = 8;
@@ -191,22 +193,28 @@ public:
     // Transform in world space.
     Vector3 Position() const { return WorldMatrix().Translation(); }
     void SetPosition(Vector3 world);
-    Quaternion Rotation() const;
+    // The kept world values are read in line; only a dirty one costs a call.
+    Quaternion Rotation() const { return rotationDirty_ ? UpdateRotation() : worldRotation_; }
     void SetRotation(Quaternion world);
     Vector3 EulerAngles() const { return Rotation().EulerAngles(); }
     void SetEulerAngles(Vector3 degrees) { SetRotation(Quaternion::Euler(degrees)); }
     Vector3 LossyScale() const;
-    const Matrix4& WorldMatrix() const;
+    const Matrix4& WorldMatrix() const { return dirty_ ? UpdateWorldMatrix() : world_; }
     Vector3 TransformPoint(Vector3 local) const { return WorldMatrix().MultiplyPoint(local); }
     Vector3 InverseTransformPoint(Vector3 world) const {
         return WorldInverse().MultiplyPoint(world);
     }
     // WorldMatrix().AffineInverse(), kept until the world transform changes: every child
     // placed in world space asks its parent for it.
-    const Matrix4& WorldInverse() const;
+    const Matrix4& WorldInverse() const {
+        return !dirty_ && inverseValid_ ? worldInverse_ : UpdateWorldInverse();
+    }
     // SetPosition and SetRotation in one call, with one change marked; the same values as
     // the two calls one after the other.
     void SetPositionAndRotation(Vector3 world, Quaternion rotation);
+    // The same with the rotation already local and normalised, as LocalRotation holds it: for
+    // a caller that keeps (Parent()->Rotation().Inverse() * rotation).Normalized() itself.
+    void SetPositionAndLocalRotation(Vector3 world, Quaternion local);
     Vector3 Forward() const { return Rotation() * Vector3::Forward(); }
     Vector3 Right() const { return Rotation() * Vector3::Right(); }
     Vector3 Up() const { return Rotation() * Vector3::Up(); }
@@ -241,6 +249,11 @@ private:
 
     Component* AddComponentImpl(std::unique_ptr<Component> c, bool wantsTick);
     void MarkDirty() const;
+    const Matrix4& UpdateWorldMatrix() const;
+    Quaternion UpdateRotation() const;
+    const Matrix4& UpdateWorldInverse() const;
+    // Dirty all the way down with nothing new to tell (see MarkDirty).
+    bool MarkedBelow() const { return dirty_ && rotationDirty_ && !versionSeen_; }
     void UpdateActiveInHierarchy(bool parentActive);
 
     Scene* scene_;
@@ -261,6 +274,11 @@ private:
     Quaternion localRotation_;
     Vector3 localScale_ = Vector3::One();
     mutable Matrix4 world_;
+    // Matrix4::TRS of the local values, whose rotation and scale part holds while
+    // `basisValid_`: a node below a moving one, or one that only moves, has its world matrix
+    // worked out again without the rotation of the axes.
+    mutable Matrix4 local_;
+    mutable bool basisValid_ = false;
     mutable Quaternion worldRotation_;
     mutable Matrix4 worldInverse_;
     mutable bool dirty_ = true;
@@ -272,7 +290,19 @@ private:
     mutable uint64_t transformVersion_ = 0;
     // Trigger volumes of this object taking part in the physics, which then hears of moves.
     uint32_t volumeCount_ = 0;
+    // UI elements among the components here and below: only a change to a subtree holding
+    // some can change what the pointer may hit.
+    uint32_t uiBelow_ = 0;
+    void AddUiBelow(int64_t n);
 };
+
+// Asked by nearly every tick: in line rather than a call.
+inline Scene& Component::GetScene() const {
+    return object_->GetScene();
+}
+inline bool Component::IsActiveAndEnabled() const {
+    return enabled_ && !destroyed_ && object_->ActiveInHierarchy();
+}
 
 // An object template: builds an object tree under a fresh root. Templates are how the level
 // content describes everything the game creates while playing (items, workers, couriers...).
@@ -354,6 +384,12 @@ public:
 
     size_t ObjectCount() const { return objects_.size(); }
 
+    // Differs from every earlier answer (of any scene) once the UI elements a pointer may hit
+    // could have changed: one added, freed, moved in the tree, enabled or disabled, destroyed,
+    // or an object above one activated or deactivated. Their layout and handlers are not
+    // covered; read those at every use.
+    uint64_t UiVersion() const { return uiVersion_; }
+
 private:
     friend class SceneObject;
     friend class Component;
@@ -372,6 +408,7 @@ private:
     void DestroyNow(SceneObject* object);
     void DestroyAll();
     void MarkDestroyed(SceneObject* object);
+    void UiChanged();
 
     const Services* services_;
     Time time_;
@@ -392,7 +429,12 @@ private:
     bool reloadRequested_ = false;
     uint64_t loadCount_ = 0;
     double fixedAccumulator_ = 0;
+    uint64_t uiVersion_ = 0;
 };
+
+inline const Services& Component::Svc() const {
+    return object_->GetScene().Svc();
+}
 
 // ---- template implementations ----
 
@@ -413,20 +455,30 @@ T* SceneObject::AddComponent(Args&&... args) {
     return raw;
 }
 
+namespace detail {
+// The first look at a pair of classes, out of line so the look-ups after it stay small
+// enough to be inlined where they are asked.
 template <typename T>
-T* detail::ComponentCast(Component* c) {
+[[gnu::noinline]] T* LearnComponentCast(Component* c, std::atomic<uint8_t>& known) {
+    const uint8_t answer = dynamic_cast<T*>(c) ? 1 : 2;
+    known.store(answer, std::memory_order_relaxed);
+    return answer == 1 ? static_cast<T*>(c) : nullptr;
+}
+}  // namespace detail
+
+template <typename T>
+inline T* detail::ComponentCast(Component* c) {
     if constexpr (std::is_same_v<T, Component> || std::is_same_v<T, const Component>) {
         return c;
     } else if constexpr (std::is_base_of_v<Component, T>) {
         const uint32_t id = c->typeId_;
-        if (id >= kComponentTypeCacheSize) return dynamic_cast<T*>(c);
+        if (id >= kComponentTypeCacheSize) [[unlikely]]
+            return dynamic_cast<T*>(c);
         std::atomic<uint8_t>& known = componentIsA<std::remove_cv_t<T>>[id];
-        uint8_t answer = known.load(std::memory_order_relaxed);
-        if (answer == 0) {
-            answer = dynamic_cast<T*>(c) ? 1 : 2;
-            known.store(answer, std::memory_order_relaxed);
-        }
-        return answer == 1 ? static_cast<T*>(c) : nullptr;
+        const uint8_t answer = known.load(std::memory_order_relaxed);
+        if (answer == 1) return static_cast<T*>(c);
+        if (answer == 2) return nullptr;
+        return LearnComponentCast<T>(c, known);
     } else {
         return dynamic_cast<T*>(c);  // an interface that is not a component class
     }

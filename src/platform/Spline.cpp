@@ -58,6 +58,7 @@ void Spline::UpdateDistances() const {
     distancesValid_ = true;
     // The facings are world-space too.
     spanRotations_.assign(samples_.size(), Quaternion());
+    spanLocalRotations_.assign(samples_.size(), Quaternion());
     spanRotationKnown_.assign(samples_.size(), 0);
 }
 
@@ -134,11 +135,30 @@ void Spline::PoseAt(float fraction, Vector3& point, Quaternion& rotation, size_t
 void Spline::PoseOfSpan(size_t i, float u, Vector3& point, Quaternion& rotation) const {
     point = Object().TransformPoint(samples_[i - 1] + (samples_[i] - samples_[i - 1]) * u);
     // Whatever travels the path asks for the same few spans frame after frame.
-    if (!spanRotationKnown_[i]) {
+    if (!(spanRotationKnown_[i] & kFacingKnown)) {
         spanRotations_[i] = RotationOfSpan(i);
-        spanRotationKnown_[i] = 1;
+        spanRotationKnown_[i] |= kFacingKnown;
     }
     rotation = spanRotations_[i];
+}
+
+void Spline::ChildPoseAt(float fraction, Vector3& point, Quaternion& localRotation,
+                         size_t& span) const {
+    Quaternion rotation;
+    PoseAt(fraction, point, rotation, span);
+    const SceneObject& o = Object();
+    // Without a length the pose comes from no span; the local facing is worked out afresh.
+    if (span == 0) {
+        localRotation = (o.Rotation().Inverse() * rotation).Normalized();
+        return;
+    }
+    // Both the facing and the object's rotation stay as they are until the object's
+    // transform changes, which clears the table.
+    if (!(spanRotationKnown_[span] & kLocalFacingKnown)) {
+        spanLocalRotations_[span] = (o.Rotation().Inverse() * rotation).Normalized();
+        spanRotationKnown_[span] |= kLocalFacingKnown;
+    }
+    localRotation = spanLocalRotations_[span];
 }
 
 Quaternion Spline::RotationOfSpan(size_t i) const {

@@ -45,6 +45,10 @@ public:
     // binary search; any value gives the same answer, a stale or wrong one only costs the
     // binary search again.
     void PoseAt(float fraction, Vector3& point, Quaternion& rotation, size_t& span) const;
+    // The hinted PoseAt for a child of the path's object, with the facing as that child's
+    // local rotation: (Object().Rotation().Inverse() * facing).Normalized(), bit for bit, for
+    // SceneObject::SetPositionAndLocalRotation. Kept per span like the facings.
+    void ChildPoseAt(float fraction, Vector3& point, Quaternion& localRotation, size_t& span) const;
 
 private:
     Vector3 Evaluate(size_t segment, float t) const;
@@ -67,7 +71,10 @@ private:
     mutable bool distancesValid_ = false;
     // The facing of each span once asked for, valid with the distances.
     mutable std::vector<Quaternion> spanRotations_;
+    mutable std::vector<Quaternion> spanLocalRotations_;
+    // kFacingKnown and kLocalFacingKnown bits per span.
     mutable std::vector<uint8_t> spanRotationKnown_;
+    static constexpr uint8_t kFacingKnown = 1, kLocalFacingKnown = 2;
 };
 
 }  // namespace outpost

@@ -6,23 +6,39 @@ namespace outpost {
 
 namespace {
 
-void Collect(SceneObject& o, std::vector<UiElement*>& out) {
+// `screenOnly` leaves out the world-space elements.
+void Collect(SceneObject& o, std::vector<UiElement*>& out, bool screenOnly) {
     if (o.IsDestroyed() || !o.ActiveInHierarchy()) return;
     for (const auto& c : o.Components()) {
         if (c->IsDestroyed() || !c->Enabled()) continue;
-        // Every press walks the whole scene: the type answer is kept per class.
-        if (auto* e = detail::ComponentCast<UiElement>(c.get()); e && !e->worldSpace)
+        // The type answer is kept per class.
+        if (auto* e = detail::ComponentCast<UiElement>(c.get());
+            e && !(screenOnly && e->worldSpace))
             out.push_back(e);
     }
     for (SceneObject* child : o.Children())
-        Collect(*child, out);
+        Collect(*child, out, screenOnly);
 }
 
-// The scene's own layout, read afresh at every event.
+// The topmost control of `shown` (bottom first) under `p`.
+UiElement* TopControlAt(const std::vector<UiElement*>& shown, Vector2 p, Vector2 screen) {
+    for (auto it = shown.rbegin(); it != shown.rend(); ++it) {
+        UiElement* e = *it;
+        if (!e->worldSpace && UiPointer::IsControl(*e) && e->LayoutRect(screen).Contains(p))
+            return e;
+    }
+    return nullptr;
+}
+
+// The scene's own layout, read afresh at every event; the pointer's kept list of shown
+// elements stands for the walk of the scene while the scene's UI stays as it was.
 class SceneLayout final : public UiLayout {
 public:
-    SceneLayout(const Scene& scene, Vector2 screen) : scene_(scene), screen_(screen) {}
-    UiElement* HitTest(Vector2 p) const override { return UiPointer::HitTest(scene_, p, screen_); }
+    SceneLayout(const Scene& scene, Vector2 screen, UiPointer& pointer)
+        : scene_(scene), screen_(screen), pointer_(pointer) {}
+    UiElement* HitTest(Vector2 p) const override {
+        return pointer_.KeptHitTest(scene_, p, screen_);
+    }
     bool RectOf(const UiElement& e, UiRect& rect) const override {
         if (e.IsDestroyed() || !e.Visible()) return false;
         rect = e.LayoutRect(screen_);
@@ -33,6 +49,7 @@ public:
 private:
     const Scene& scene_;
     Vector2 screen_;
+    UiPointer& pointer_;
 };
 
 }  // namespace
@@ -40,7 +57,7 @@ private:
 std::vector<UiElement*> UiPointer::ScreenElements(const Scene& scene) {
     std::vector<UiElement*> out;
     for (SceneObject* root : scene.Roots())
-        Collect(*root, out);
+        Collect(*root, out, true);
     return out;
 }
 
@@ -53,12 +70,18 @@ bool UiPointer::IsControl(const UiElement& e) {
 }
 
 UiElement* UiPointer::HitTest(const Scene& scene, Vector2 p, Vector2 screen) {
-    std::vector<UiElement*> all = ScreenElements(scene);
-    for (auto it = all.rbegin(); it != all.rend(); ++it) {
-        UiElement* e = *it;
-        if (IsControl(*e) && e->LayoutRect(screen).Contains(p)) return e;
+    return TopControlAt(ScreenElements(scene), p, screen);
+}
+
+UiElement* UiPointer::KeptHitTest(const Scene& scene, Vector2 p, Vector2 screen) {
+    if (keptScene_ != &scene || keptVersion_ != scene.UiVersion()) {
+        kept_.clear();
+        for (SceneObject* root : scene.Roots())
+            Collect(*root, kept_, false);
+        keptScene_ = &scene;
+        keptVersion_ = scene.UiVersion();
     }
-    return nullptr;
+    return TopControlAt(kept_, p, screen);
 }
 
 std::vector<UiRect> UiPointer::OptionRects(const UiDropdown& d, const UiRect& box, Vector2 screen) {
@@ -87,15 +110,15 @@ float UiPointer::SliderValueAt(const UiSlider& s, const UiRect& r, Vector2 p) {
 }
 
 bool UiPointer::PointerDown(const Scene& scene, Vector2 p, Vector2 screen) {
-    return PointerDown(SceneLayout(scene, screen), p);
+    return PointerDown(SceneLayout(scene, screen, *this), p);
 }
 
 void UiPointer::PointerMove(const Scene& scene, Vector2 p, Vector2 screen) {
-    PointerMove(SceneLayout(scene, screen), p);
+    PointerMove(SceneLayout(scene, screen, *this), p);
 }
 
 void UiPointer::PointerUp(const Scene& scene, Vector2 p, Vector2 screen) {
-    PointerUp(SceneLayout(scene, screen), p);
+    PointerUp(SceneLayout(scene, screen, *this), p);
 }
 
 bool UiPointer::PointerDown(const UiLayout& layout, Vector2 p) {

@@ -11,8 +11,10 @@
 //
 // Controls are laid out with UiElement::LayoutRect and hit topmost first, in the hierarchy
 // order the window draws them (later siblings on top). World-space elements are not hit here.
-// Holds only weak references between calls; the layout is read from the scene at every call,
-// or from a UiLayout (a window routes its pointer against the frame it last drew).
+// Between calls it holds weak references, and the list of shown elements it last found in a
+// scene with the scene's UiVersion, walking the scene again only once that changes; the layout
+// and the handlers are read from the elements at every call, or from a UiLayout (a window
+// routes its pointer against the frame it last drew).
 
 #include <vector>
 
@@ -55,6 +57,8 @@ public:
 
     // The topmost visible screen-space control under `p`, or null.
     static UiElement* HitTest(const Scene& scene, Vector2 p, Vector2 screen);
+    // The same answer, from the kept list of shown elements.
+    UiElement* KeptHitTest(const Scene& scene, Vector2 p, Vector2 screen);
     // Visible screen-space elements in drawing order, bottom first.
     static std::vector<UiElement*> ScreenElements(const Scene& scene);
     static bool IsControl(const UiElement& e);
@@ -69,6 +73,11 @@ private:
     Ref<UiElement> pressed_;
     Ref<UiDropdown> open_;
     Vector2 last_;
+    // Shown elements of `keptScene_` in drawing order, world-space ones too (that flag is
+    // read at every hit), as of its UiVersion `keptVersion_`.
+    const Scene* keptScene_ = nullptr;
+    uint64_t keptVersion_ = 0;
+    std::vector<UiElement*> kept_;
 };
 
 }  // namespace outpost

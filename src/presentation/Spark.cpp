@@ -16,8 +16,16 @@ void Spark::Tick() {
             // Sent again from the start: searching on from the end would find nothing.
             if (animFloat < spanAt_) span_ = 0;
             spanAt_ = animFloat;
-            spline->PoseAt(animFloat / dist, point, rotation, span_);
-            Object().SetPositionAndRotation(point, rotation);
+            SceneObject& self = Object();
+            // The emitter's own sparks take their local facing from the path, which keeps it
+            // per span, instead of working it out from the world facing every frame.
+            if (self.Parent() == &spline->Object()) {
+                spline->ChildPoseAt(animFloat / dist, point, rotation, span_);
+                self.SetPositionAndLocalRotation(point, rotation);
+            } else {
+                spline->PoseAt(animFloat / dist, point, rotation, span_);
+                self.SetPositionAndRotation(point, rotation);
+            }
         }
         return;
     }

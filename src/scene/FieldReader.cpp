@@ -1,6 +1,8 @@
 #include "scene/FieldReader.h"
 
+#include <algorithm>
 #include <cstdlib>
+#include <string_view>
 
 #include "scene/LevelContent.h"
 
@@ -86,11 +88,40 @@ std::optional<Color> ReadColour(const Json& v) {
     return std::nullopt;
 }
 
+const std::string& FieldReader::Where() const {
+    if (!whereKnown_) {
+        where_ = *node_ + " (" + *type_ + ")";
+        whereKnown_ = true;
+    }
+    return where_;
+}
+
+void FieldReader::MarkTaken(const Json* member) {
+    if (takenCount_ < kTakenInPlace) {
+        takenInPlace_[takenCount_++] = member;
+    } else {
+        takenMore_.push_back(member);
+    }
+}
+
+bool FieldReader::WasTaken(const Json* member) const {
+    const Json* const* end = takenInPlace_ + takenCount_;
+    return std::find(takenInPlace_, end, member) != end ||
+           std::find(takenMore_.begin(), takenMore_.end(), member) != takenMore_.end();
+}
+
 const Json* FieldReader::Take(const char* name) {
-    auto it = entry_.find(name);
-    if (it == entry_.end()) return nullptr;
-    taken_.insert(name);
-    return &*it;
+    if (!entry_.is_object()) return nullptr;
+    // Along the members with the lengths compared first: most reads name a field the entry
+    // leaves at its default, and a look-up by name compares the text of every member.
+    const std::string_view key(name);
+    for (auto it = entry_.begin(); it != entry_.end(); ++it) {
+        const std::string& member = it.key();
+        if (member.size() != key.size() || member != key) continue;
+        MarkTaken(&*it);
+        return &*it;
+    }
+    return nullptr;
 }
 
 bool FieldReader::Bool(const char* name, bool& out) {
@@ -228,8 +259,15 @@ void FieldReader::Template(const char* name, TemplateRef& out) {
         Bad(name, "a template name");
         return;
     }
-    out = ctx_.Content().Template(v->get<std::string>(),
-                                  ctx_.File() + ": " + where_ + " field \"" + name + "\"");
+    // Where the field is goes into a warning only; the items built all through play name
+    // templates made long ago.
+    const std::string& templateName = v->get_ref<const std::string&>();
+    if (TemplateRef kept = ctx_.Content().KeptTemplate(templateName)) {
+        out = std::move(kept);
+        return;
+    }
+    out = ctx_.Content().Template(templateName,
+                                  ctx_.File() + ": " + Where() + " field \"" + name + "\"");
 }
 
 void FieldReader::TemplateList(const char* name, std::vector<TemplateRef>& out) {
@@ -247,7 +285,7 @@ void FieldReader::TemplateList(const char* name, std::vector<TemplateRef>& out) 
             continue;
         }
         out.push_back(ctx_.Content().Template(
-            item.get<std::string>(), ctx_.File() + ": " + where_ + " field \"" + name + "\""));
+            item.get<std::string>(), ctx_.File() + ": " + Where() + " field \"" + name + "\""));
     }
 }
 
@@ -258,8 +296,14 @@ void FieldReader::Material(const char* name, MaterialRef& out) {
         Bad(name, "a material name");
         return;
     }
-    out = ctx_.Content().MaterialNamed(v->get<std::string>(),
-                                       ctx_.File() + ": " + where_ + " field \"" + name + "\"");
+    // Where the field is goes into a warning only.
+    const std::string& materialName = v->get_ref<const std::string&>();
+    if (MaterialRef found = ctx_.Content().FindMaterial(materialName)) {
+        out = std::move(found);
+        return;
+    }
+    out = ctx_.Content().MaterialNamed(materialName,
+                                       ctx_.File() + ": " + Where() + " field \"" + name + "\"");
 }
 
 void FieldReader::MaterialList(const char* name, std::vector<MaterialRef>& out) {
@@ -277,7 +321,7 @@ void FieldReader::MaterialList(const char* name, std::vector<MaterialRef>& out) 
             continue;
         }
         out.push_back(ctx_.Content().MaterialNamed(
-            item.get<std::string>(), ctx_.File() + ": " + where_ + " field \"" + name + "\""));
+            item.get<std::string>(), ctx_.File() + ": " + Where() + " field \"" + name + "\""));
     }
 }
 
@@ -287,13 +331,13 @@ void FieldReader::Ahead(const char* name, const char* className) {
 }
 
 bool FieldReader::Bad(const char* name, const std::string& expected) {
-    ctx_.Warn(where_,
+    ctx_.Warn(Where(),
               "field \"" + std::string(name) + "\" must be " + expected + "; it keeps its default");
     return false;
 }
 
 void FieldReader::Warn(const std::string& message) const {
-    ctx_.Warn(where_, message);
+    ctx_.Warn(Where(), message);
 }
 
 void FieldReader::Finish() {
@@ -301,7 +345,7 @@ void FieldReader::Finish() {
         const std::string& key = it.key();
         // "type" chose the binder; members starting with "_" are the designers' notes.
         if (key == "type" || (!key.empty() && key[0] == '_')) continue;
-        if (!taken_.count(key)) ctx_.Warn(where_, "unknown field \"" + key + "\"");
+        if (!WasTaken(&*it)) ctx_.Warn(Where(), "unknown field \"" + key + "\"");
     }
 }
 

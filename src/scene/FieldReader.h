@@ -27,11 +27,16 @@ namespace outpost {
 class FieldReader {
 public:
     FieldReader(const Json& entry, SceneObject& object, BuildContext& ctx, std::string where)
-        : entry_(entry), object_(object), ctx_(ctx), where_(std::move(where)) {}
+        : entry_(entry), object_(object), ctx_(ctx), where_(std::move(where)), whereKnown_(true) {}
+    // The place is "`node` (`type`)", put together only when a message or a reference needs
+    // it: items are built from their entries all through play. Both must outlive the reader.
+    FieldReader(const Json& entry, SceneObject& object, BuildContext& ctx, const std::string& node,
+                const std::string& type)
+        : entry_(entry), object_(object), ctx_(ctx), node_(&node), type_(&type) {}
 
     SceneObject& Object() const { return object_; }
     BuildContext& Context() const { return ctx_; }
-    const std::string& Where() const { return where_; }
+    const std::string& Where() const;
 
     bool Has(const char* name) const { return entry_.contains(name); }
     // The member, marked as read; null when absent.
@@ -139,7 +144,7 @@ private:
     template <typename T, typename Set>
     void DeferReference(std::string path, const char* name, Set set) {
         SceneObject* from = &object_;
-        std::string where = where_ + " field \"" + name + "\"";
+        std::string where = Where() + " field \"" + name + "\"";
         BuildContext& ctx = ctx_;
         ctx_.Defer([&ctx, from, path = std::move(path), where = std::move(where), set] {
             SceneObject* target = ctx.Resolve(path, from, where);
@@ -161,8 +166,18 @@ private:
     const Json& entry_;
     SceneObject& object_;
     BuildContext& ctx_;
-    std::string where_;
-    std::set<std::string> taken_;
+    const std::string* node_ = nullptr;
+    const std::string* type_ = nullptr;
+    mutable std::string where_;
+    mutable bool whereKnown_ = false;
+    // The members read so far, by address: a component reads a handful, so a look along
+    // them is cheaper than a set of copied names. The first few stay in the reader itself.
+    static constexpr size_t kTakenInPlace = 16;
+    const Json* takenInPlace_[kTakenInPlace] = {};
+    size_t takenCount_ = 0;
+    std::vector<const Json*> takenMore_;
+    void MarkTaken(const Json* member);
+    bool WasTaken(const Json* member) const;
 };
 
 // The shared readers of the value forms above; nullopt when `v` has another form.

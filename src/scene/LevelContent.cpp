@@ -180,6 +180,16 @@ TemplateRef LevelContent::Template(const std::string& name, const std::string& w
     return tmpl;
 }
 
+TemplateRef LevelContent::KeptTemplate(const std::string& name) const {
+    auto it = templates_.find(name);
+    return it == templates_.end() ? nullptr : it->second.lock();
+}
+
+MaterialRef LevelContent::FindMaterial(const std::string& name) const {
+    auto it = materials_.find(name);
+    return it == materials_.end() ? nullptr : it->second;
+}
+
 MaterialRef LevelContent::MaterialNamed(const std::string& name, const std::string& where) {
     auto it = materials_.find(name);
     if (it == materials_.end()) {

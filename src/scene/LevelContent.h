@@ -40,10 +40,15 @@ public:
     // The template built from that tree; null (after a warning) for an unknown name. Templates
     // are made on first use and shared while anything holds them.
     TemplateRef Template(const std::string& name, const std::string& where);
+    // The template of that name if it is already made and still in use, else null; never
+    // warns.
+    TemplateRef KeptTemplate(const std::string& name) const;
     std::vector<std::string> TemplateNames() const;
 
     // The shared material of that name; null (after a warning) for an unknown name.
     MaterialRef MaterialNamed(const std::string& name, const std::string& where);
+    // The material of that name, or null without a warning.
+    MaterialRef FindMaterial(const std::string& name) const;
 
     // The research plans of a plans file (one per cohort), read once; null after a warning.
     const std::vector<LevelInfo>* Plans(const std::string& file, const std::string& where);

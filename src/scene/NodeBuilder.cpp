@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <exception>
 #include <set>
+#include <string_view>
+#include <utility>
 
 #include "scene/BuildContext.h"
 #include "scene/ComponentBinders.h"
@@ -18,9 +20,51 @@ constexpr int MAX_USE_DEPTH = 16;
 // A repeat this large is a typing error, not a level.
 constexpr int64_t MAX_REPEAT = 20000;
 
-const std::set<std::string> NODE_KEYS = {"name",       "id",       "tag",  "active",   "position",
-                                         "rotation",   "scale",    "mesh", "obstacle", "trigger",
-                                         "components", "children", "use",  "repeat",   "override"};
+// The members of a node that Apply reads, found in one pass over the node: every node built
+// during play is looked through, and a look-up by name would scan it again for each.
+struct NodeMembers {
+    const Json* tag = nullptr;
+    const Json* id = nullptr;
+    const Json* active = nullptr;
+    const Json* position = nullptr;
+    const Json* rotation = nullptr;
+    const Json* scale = nullptr;
+    const Json* mesh = nullptr;
+    const Json* obstacle = nullptr;
+    const Json* trigger = nullptr;
+    const Json* components = nullptr;
+    const Json* children = nullptr;
+};
+
+// Every member a node may have, with where Apply keeps it (none for those read elsewhere).
+constexpr std::pair<std::string_view, const Json * NodeMembers::*> NODE_KEYS[] = {
+    {"name", nullptr},
+    {"id", &NodeMembers::id},
+    {"tag", &NodeMembers::tag},
+    {"active", &NodeMembers::active},
+    {"position", &NodeMembers::position},
+    {"rotation", &NodeMembers::rotation},
+    {"scale", &NodeMembers::scale},
+    {"mesh", &NodeMembers::mesh},
+    {"obstacle", &NodeMembers::obstacle},
+    {"trigger", &NodeMembers::trigger},
+    {"components", &NodeMembers::components},
+    {"children", &NodeMembers::children},
+    {"use", nullptr},
+    {"repeat", nullptr},
+    {"override", nullptr},
+};
+
+// Files `value` under `key`; false for a member a node does not have.
+bool FileNodeMember(NodeMembers& members, std::string_view key, const Json* value) {
+    for (const auto& [name, slot] : NODE_KEYS) {
+        if (name != key) continue;
+        // The first of repeated members counts, as a look-up by name would find it.
+        if (slot && !(members.*slot)) members.*slot = value;
+        return true;
+    }
+    return false;
+}
 
 bool IsNote(const std::string& key) {
     return !key.empty() && key[0] == '_';
@@ -279,40 +323,41 @@ void NodeBuilder::BuildInto(SceneObject& object, const Json& desc, const std::st
 
 void NodeBuilder::Apply(SceneObject& object, const Json& desc, const std::string& where,
                         bool isRoot) {
+    NodeMembers members;
     for (auto it = desc.begin(); it != desc.end(); ++it) {
-        if (!NODE_KEYS.count(it.key()) && !IsNote(it.key()))
+        if (!FileNodeMember(members, it.key(), &*it) && !IsNote(it.key()))
             ctx_.Warn(where, "unknown node member \"" + it.key() + "\"");
     }
 
-    if (auto tag = desc.find("tag"); tag != desc.end()) {
+    if (const Json* tag = members.tag) {
         if (tag->is_string()) {
             object.SetTag(tag->get<std::string>());
         } else {
             ctx_.Warn(where, "\"tag\" must be a text");
         }
     }
-    if (auto id = desc.find("id"); id != desc.end()) {
+    if (const Json* id = members.id) {
         if (id->is_string() && !id->get<std::string>().empty()) {
             ctx_.Content().RegisterId(id->get<std::string>(), &object, ctx_.File() + ": " + where);
         } else {
             ctx_.Warn(where, "\"id\" must be a non-empty text");
         }
     }
-    if (auto p = desc.find("position"); p != desc.end()) {
+    if (const Json* p = members.position) {
         if (auto v = ReadVector3(*p)) {
             object.SetLocalPosition(*v);
         } else {
             ctx_.Warn(where, "\"position\" must be [x, y, z]");
         }
     }
-    if (auto r = desc.find("rotation"); r != desc.end()) {
+    if (const Json* r = members.rotation) {
         if (auto v = ReadVector3(*r)) {
             object.SetLocalEulerAngles(*v);
         } else {
             ctx_.Warn(where, "\"rotation\" must be [x, y, z] in degrees");
         }
     }
-    if (auto s = desc.find("scale"); s != desc.end()) {
+    if (const Json* s = members.scale) {
         if (s->is_number()) {
             const float k = s->get<float>();
             object.SetLocalScale({k, k, k});
@@ -323,14 +368,14 @@ void NodeBuilder::Apply(SceneObject& object, const Json& desc, const std::string
         }
     }
 
-    if (auto mesh = desc.find("mesh"); mesh != desc.end()) {
+    if (const Json* mesh = members.mesh) {
         if (mesh->is_object()) {
             AddComponent(object, "MeshRenderer", *mesh, where);
         } else {
             ctx_.Warn(where, "\"mesh\" must be an object of MeshRenderer fields");
         }
     }
-    if (auto box = desc.find("obstacle"); box != desc.end()) {
+    if (const Json* box = members.obstacle) {
         if (auto size = ReadVector3(*box)) {
             Json entry = {{"type", "NavObstacle"},
                           {"size", *box},
@@ -342,14 +387,14 @@ void NodeBuilder::Apply(SceneObject& object, const Json& desc, const std::string
             ctx_.Warn(where, "\"obstacle\" must be [x, y, z] or an object of NavObstacle fields");
         }
     }
-    if (auto trigger = desc.find("trigger"); trigger != desc.end()) {
+    if (const Json* trigger = members.trigger) {
         if (trigger->is_object()) {
             AddComponent(object, "BoxTrigger", *trigger, where);
         } else {
             ctx_.Warn(where, "\"trigger\" must be an object of BoxTrigger fields");
         }
     }
-    if (auto components = desc.find("components"); components != desc.end()) {
+    if (const Json* components = members.components) {
         if (components->is_array()) {
             for (const Json& entry : *components)
                 AddComponent(object, entry, where);
@@ -357,7 +402,7 @@ void NodeBuilder::Apply(SceneObject& object, const Json& desc, const std::string
             ctx_.Warn(where, "\"components\" must be a list");
         }
     }
-    if (auto children = desc.find("children"); children != desc.end()) {
+    if (const Json* children = members.children) {
         if (children->is_array()) {
             for (const Json& child : *children)
                 Build(child, &object, where);
@@ -367,7 +412,7 @@ void NodeBuilder::Apply(SceneObject& object, const Json& desc, const std::string
     }
 
     bool active = true;
-    if (auto a = desc.find("active"); a != desc.end()) {
+    if (const Json* a = members.active) {
         if (a->is_boolean()) {
             active = a->get<bool>();
         } else {
@@ -384,11 +429,16 @@ void NodeBuilder::Apply(SceneObject& object, const Json& desc, const std::string
 }
 
 void NodeBuilder::AddComponent(SceneObject& object, const Json& entry, const std::string& where) {
-    if (!entry.is_object() || !entry.contains("type") || !entry["type"].is_string()) {
+    // Found once: every item built during play names the classes of its components.
+    const Json* type = nullptr;
+    if (entry.is_object()) {
+        if (auto it = entry.find("type"); it != entry.end()) type = &*it;
+    }
+    if (!type || !type->is_string()) {
         ctx_.Warn(where, "a component entry needs a \"type\" naming its class; skipped");
         return;
     }
-    AddComponent(object, entry["type"].get<std::string>(), entry, where);
+    AddComponent(object, type->get_ref<const std::string&>(), entry, where);
 }
 
 void NodeBuilder::AddComponent(SceneObject& object, const std::string& type, const Json& entry,
@@ -398,7 +448,7 @@ void NodeBuilder::AddComponent(SceneObject& object, const std::string& type, con
         ctx_.Content().MissingComponent(type);
         return;
     }
-    FieldReader fields(entry, object, ctx_, where + " (" + type + ")");
+    FieldReader fields(entry, object, ctx_, where, type);
     try {
         Component* component = (*bind)(object, fields);
         bool enabled = true;

@@ -79,6 +79,40 @@ TEST(MathTest, MatrixInverseUndoesTransform) {
     ExpectNear(m.AffineInverse().MultiplyPoint(m.MultiplyPoint(p)), p);
 }
 
+// World matrices feed positions the game compares bit for bit, so a product must be each
+// element's sum from 0 of its four products in order, signed zeros included.
+TEST(MathTest, MatrixProductIsTheOrderedSumOfEachElement) {
+    auto ordered = [](const Matrix4& a, const Matrix4& b) {
+        Matrix4 out;
+        for (int c = 0; c < 4; ++c) {
+            for (int r = 0; r < 4; ++r) {
+                float sum = 0;
+                for (int k = 0; k < 4; ++k)
+                    sum += a.m[k * 4 + r] * b.m[c * 4 + k];
+                out.m[c * 4 + r] = sum;
+            }
+        }
+        return out;
+    };
+    const Matrix4 turned =
+        Matrix4::TRS({1.5f, -2, 0.25f}, Quaternion::Euler(10, 35, -20), {1.1f, 0.9f, 3});
+    const Matrix4 flat = Matrix4::TRS({-0.0f, 0, 7}, Quaternion::Euler(0, 180, 0), {1, 1, 1});
+    Matrix4 zeros;
+    for (float& v : zeros.m)
+        v = -0.0f;
+    Matrix4 tiny;
+    for (int i = 0; i < 16; ++i)
+        tiny.m[i] = (i % 3 == 0 ? -1e-30f : 3e-8f) * static_cast<float>(i + 1);
+    const Matrix4 cases[] = {Matrix4{}, turned, flat, zeros, tiny};
+    for (const Matrix4& a : cases) {
+        for (const Matrix4& b : cases) {
+            const Matrix4 product = a * b, expected = ordered(a, b);
+            for (int i = 0; i < 16; ++i)
+                EXPECT_TRUE(SameBits(product.m[i], expected.m[i])) << "element " << i;
+        }
+    }
+}
+
 TEST(InterpolationTest, HelpersClampTheirParameter) {
     EXPECT_FLOAT_EQ(Lerp(2, 4, 0.5f), 3);
     EXPECT_FLOAT_EQ(Lerp(2, 4, -1), 2);

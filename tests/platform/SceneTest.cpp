@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -481,6 +482,69 @@ TEST(SceneTransformTest, KeptVersionsSeeChangesAfterUnreadOnes) {
     }
 }
 
+// World matrices worked out from kept axes (a node that only moved, or sits below one that
+// moved) are bit for bit those worked out afresh from the local values.
+TEST(SceneTransformTest, WorldMatricesFromKeptAxesMatchFreshOnes) {
+    struct Case {
+        const char* name;
+        std::function<void(SceneObject& root, SceneObject& leaf)> change;
+    };
+    const std::vector<Case> cases = {
+        {"leaf moved",
+         [](SceneObject&, SceneObject& l) {
+             l.SetLocalPosition({0.3f, -2, 7});
+         }},
+        {"leaf turned",
+         [](SceneObject&, SceneObject& l) {
+             l.SetLocalEulerAngles({10, 20, 30});
+         }},
+        {"leaf scaled",
+         [](SceneObject&, SceneObject& l) {
+             l.SetLocalScale({2, 0.5f, 3});
+         }},
+        {"leaf moved and turned in one call",
+         [](SceneObject&, SceneObject& l) {
+             l.SetPositionAndRotation({4, 1, -1}, Quaternion::Euler(0, 33, 0));
+         }},
+        {"leaf moved with a local rotation",
+         [](SceneObject&, SceneObject& l) {
+             l.SetPositionAndLocalRotation({4, 1, -1}, Quaternion::Euler(5, 0, 0));
+         }},
+        {"root moved and turned",
+         [](SceneObject& r, SceneObject&) {
+             r.SetPosition({-3, 0, 8});
+             r.SetEulerAngles({0, 70, 0});
+         }},
+        {"leaf moved to the root and moved",
+         [](SceneObject& r, SceneObject& l) {
+             l.SetParent(&r);
+             l.SetLocalPosition({1, 1, 1});
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Services services;
+        Scene scene{services};
+        SceneObject* root = scene.CreateObject("root");
+        root->SetEulerAngles({0, 25, 0});
+        SceneObject* mid = scene.CreateObject("mid", root);
+        mid->SetLocalPosition({0, 0, 2});
+        mid->SetLocalScale({1.5f, 1.5f, 1.5f});
+        SceneObject* leaf = scene.CreateObject("leaf", mid);
+        leaf->SetLocalPosition({1, 0, 0});
+        leaf->SetLocalEulerAngles({0, 90, 0});
+        (void)leaf->WorldMatrix();  // every level keeps its axes
+        for (int step = 0; step < 2; ++step) {
+            c.change(*root, *leaf);
+            const Matrix4 fresh =
+                leaf->Parent()->WorldMatrix() *
+                Matrix4::TRS(leaf->LocalPosition(), leaf->LocalRotation(), leaf->LocalScale());
+            EXPECT_TRUE(SameBits(leaf->WorldMatrix(), fresh)) << "step " << step;
+            root->SetPosition(root->Position() + Vector3{0.25f, 0, 0});
+        }
+    }
+}
+
 TEST_F(SceneTest, OnlyComponentsWithATickJoinTheFrame) {
     SceneObject* o = scene.CreateObject("o");
     o->AddComponent<Passive>();
@@ -505,6 +569,67 @@ TEST_F(SceneTest, ComponentsCreatedDuringTicksStartAndTickNextFrame) {
     EXPECT_EQ(log, (std::vector<std::string>{"s:wake", "s:enable"}));
     scene.Frame(kFrame);
     EXPECT_EQ(log, (std::vector<std::string>{"s:wake", "s:enable", "s:start", "s:tick"}));
+}
+
+// A tick may stop or free the way for others further down the list, across the words of
+// flags the loop skips blocked tickers by: a ticker ticks in that frame exactly when nothing
+// blocks it as the loop reaches it.
+TEST_F(SceneTest, ATickChangingLaterTickersIsSeenWhenTheLoopGetsThere) {
+    struct Changer final : Component {
+        std::function<void()> change;
+        void Tick() override {
+            if (change) change();
+            change = nullptr;
+        }
+    };
+    struct Case {
+        const char* name;
+        size_t target;  // index among the later tickers; 64 of them fill a word of flags
+        std::function<void(Scene&, Probe&)> before;  // may be empty
+        std::function<void(Scene&, Probe&)> change;
+        int ticks;  // of the target in the frame of the change
+    };
+    const std::vector<Case> cases = {
+        {"disabled in the same word", 5, {}, [](Scene&, Probe& p) { p.SetEnabled(false); }, 0},
+        {"disabled in a later word", 100, {}, [](Scene&, Probe& p) { p.SetEnabled(false); }, 0},
+        {"enabled in the same word", 5, [](Scene&, Probe& p) { p.SetEnabled(false); },
+         [](Scene&, Probe& p) { p.SetEnabled(true); }, 1},
+        {"enabled in a later word", 100, [](Scene&, Probe& p) { p.SetEnabled(false); },
+         [](Scene&, Probe& p) { p.SetEnabled(true); }, 1},
+        {"activated past a word of blocked ones", 130,
+         [](Scene&, Probe& p) { p.Object().SetActive(false); },
+         [](Scene&, Probe& p) { p.Object().SetActive(true); }, 1},
+        {"destroyed", 63, {}, [](Scene& s, Probe& p) { s.Destroy(&p); }, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::string> trace;
+        Scene local{services};
+        Changer* changer = local.CreateObject("changer")->AddComponent<Changer>();
+        std::vector<Probe*> later;
+        for (size_t i = 0; i <= c.target; ++i) {
+            Probe* p = local.CreateObject("later")->AddComponent<Probe>(
+                &trace, i == c.target ? "target" : "other");
+            // The others wait, so the target's word and those before it hold blocked ones.
+            if (i != c.target) p->SetEnabled(false);
+            later.push_back(p);
+        }
+        Probe& target = *later.back();
+        // Counted in the log, which outlives a target destroyed on the way.
+        auto targetTicks = [&trace] {
+            return std::count(trace.begin(), trace.end(), std::string("target:tick"));
+        };
+        local.Frame(kFrame);  // everything starts
+        if (c.before) c.before(local, target);
+        const auto ticksBefore = targetTicks();
+        changer->change = [&] { c.change(local, target); };
+        local.Frame(kFrame);
+        EXPECT_EQ(targetTicks() - ticksBefore, c.ticks);
+        // And the frame after, it goes on as it was left.
+        const auto ticksThen = targetTicks();
+        local.Frame(kFrame);
+        EXPECT_EQ(targetTicks() - ticksThen, c.ticks);
+    }
 }
 
 TEST_F(SceneTest, AppEventsReachActiveComponentsOnly) {

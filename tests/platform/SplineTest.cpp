@@ -229,6 +229,62 @@ TEST_F(SplineTest, APoseSearchedOnFromAnEarlierSpanIsTheSamePose) {
     EXPECT_EQ(point, want);
 }
 
+// A child of the path's object placed from the kept local facings must stand exactly where
+// the world pose would put it, also once the path's object has turned or moved between
+// look-ups, and on a path without length.
+TEST_F(SplineTest, AChildPlacedFromTheLocalPoseMatchesOnePlacedFromTheWorldPose) {
+    object->SetPosition({1, 2, 3});
+    object->SetEulerAngles({0, 40, 0});
+    SceneObject* kept = scene.CreateObject("kept", object);
+    SceneObject* plain = scene.CreateObject("plain", object);
+    struct Step {
+        float fraction;
+        Vector3 turnTo;  // the path object's Euler angles before the look-up
+        Vector3 moveTo;  // and its position
+    };
+    struct Case {
+        const char* name;
+        std::vector<Vector3> points;
+        std::vector<Step> steps;
+    };
+    const std::vector<Vector3> curve = {{0, 0, 0}, {3, 0, 1}, {5, 0, 5}, {2, 0, 8}};
+    const Case cases[] = {
+        {"standing still",
+         curve,
+         {{0, {0, 40, 0}, {1, 2, 3}},
+          {0.01f, {0, 40, 0}, {1, 2, 3}},
+          {0.5f, {0, 40, 0}, {1, 2, 3}}}},
+        {"turning between look-ups of one span",
+         curve,
+         {{0.2f, {0, 40, 0}, {1, 2, 3}},
+          {0.2f, {10, 75, 5}, {1, 2, 3}},
+          {0.201f, {10, 75, 5}, {1, 2, 3}},
+          {0.2f, {0, 40, 0}, {1, 2, 3}}}},
+        {"moving between look-ups",
+         curve,
+         {{0.6f, {0, 40, 0}, {1, 2, 3}}, {0.6f, {0, 40, 0}, {-4, 0, 9}}}},
+        {"no length", {{2, 0, 1}}, {{0.3f, {0, 40, 0}, {1, 2, 3}}, {0.3f, {0, 90, 0}, {1, 2, 3}}}},
+    };
+    for (const Case& c : cases) {
+        spline->SetPoints(c.points);
+        size_t keptSpan = 0, plainSpan = 0;
+        for (const Step& step : c.steps) {
+            object->SetEulerAngles(step.turnTo);
+            object->SetPosition(step.moveTo);
+            Vector3 point, plainPoint;
+            Quaternion local, world;
+            spline->ChildPoseAt(step.fraction, point, local, keptSpan);
+            kept->SetPositionAndLocalRotation(point, local);
+            spline->PoseAt(step.fraction, plainPoint, world, plainSpan);
+            plain->SetPositionAndRotation(plainPoint, world);
+            EXPECT_TRUE(SameBits(kept->LocalPosition(), plain->LocalPosition()))
+                << c.name << " at " << step.fraction;
+            EXPECT_TRUE(SameBits(kept->LocalRotation(), plain->LocalRotation()))
+                << c.name << " at " << step.fraction;
+        }
+    }
+}
+
 TEST_F(SplineTest, DegeneratePathsStayFinite) {
     object->SetPosition({1, 2, 3});
     EXPECT_EQ(spline->Length(), 0);

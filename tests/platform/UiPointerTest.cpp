@@ -4,7 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
+#include <ostream>
+#include <string>
 
 #include "platform/Input.h"
 #include "platform/Scene.h"
@@ -129,5 +132,132 @@ TEST_F(UiPointerTest, TheTopmostControlTakesThePress) {
     EXPECT_EQ(upper, 1);
     EXPECT_EQ(lower, 0);
 }
+
+// The pointer keeps the list of shown elements between touches; every change to what may be
+// hit must reach it. Two buttons overlap at the centre: the upper one sits in a panel drawn
+// after the lower one. A first tap answers from the scene as it was set up, the change comes,
+// and a second tap at the same place must find what the scene now shows.
+class UiPointerKeptListTest;
+struct KeptListCase {
+    const char* name;
+    std::function<void(UiPointerKeptListTest&)> before;  // may be empty
+    std::function<void(UiPointerKeptListTest&)> change;
+    char first, second;  // 'u'pper, 'l'ower, 'a'dded button, or '-' for none
+};
+
+void PrintTo(const KeptListCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class UiPointerKeptListTest : public UiPointerTest,
+                              public ::testing::WithParamInterface<KeptListCase> {
+protected:
+    UiPointerKeptListTest() {
+        lower = Control<UiButton>({0.5f, 0.5f}, {300, 300});
+        panel = scene->CreateObject("panel");
+        upper = scene->CreateObject("control", panel)->AddComponent<UiButton>();
+        upper->size = {100, 100};
+        lower->onClick = [this] { hit = 'l'; };
+        upper->onClick = [this] { hit = 'u'; };
+        centre = At(*upper);
+    }
+    char TapCentre() {
+        hit = '-';
+        Tap(centre);
+        return hit;
+    }
+    Vector2 centre;
+
+public:
+    using UiPointerTest::Frame;
+    using UiPointerTest::scene;
+    UiButton* AddOnTop() {
+        auto* b = Control<UiButton>({0.5f, 0.5f}, {50, 50});
+        b->onClick = [this] { hit = 'a'; };
+        return b;
+    }
+    UiButton* lower = nullptr;
+    UiButton* upper = nullptr;
+    SceneObject* panel = nullptr;
+    char hit = '-';
+};
+
+TEST_P(UiPointerKeptListTest, ASecondTapSeesTheChange) {
+    const KeptListCase& c = GetParam();
+    if (c.before) c.before(*this);
+    EXPECT_EQ(TapCentre(), c.first);
+    c.change(*this);
+    EXPECT_EQ(TapCentre(), c.second);
+    EXPECT_EQ(downs, c.second == '-' ? 1 : 0) << "only a touch that hit nothing is the game's";
+}
+
+const KeptListCase kKeptListCases[] = {
+    KeptListCase{"UpperDeactivated",
+                 {},
+                 [](UiPointerKeptListTest& fx) { fx.upper->Object().SetActive(false); },
+                 'u',
+                 'l'},
+    KeptListCase{"PanelDeactivated",
+                 {},
+                 [](UiPointerKeptListTest& fx) { fx.panel->SetActive(false); },
+                 'u',
+                 'l'},
+    KeptListCase{"PanelActivated", [](UiPointerKeptListTest& fx) { fx.panel->SetActive(false); },
+                 [](UiPointerKeptListTest& fx) { fx.panel->SetActive(true); }, 'l', 'u'},
+    KeptListCase{"UpperDisabled",
+                 {},
+                 [](UiPointerKeptListTest& fx) { fx.upper->SetEnabled(false); },
+                 'u',
+                 'l'},
+    KeptListCase{"UpperEnabled", [](UiPointerKeptListTest& fx) { fx.upper->SetEnabled(false); },
+                 [](UiPointerKeptListTest& fx) { fx.upper->SetEnabled(true); }, 'l', 'u'},
+    KeptListCase{"UpperComponentDestroyed",
+                 {},
+                 [](UiPointerKeptListTest& fx) { fx.scene->Destroy(fx.upper); },
+                 'u',
+                 'l'},
+    KeptListCase{"PanelDestroyedAndFreed",
+                 {},
+                 [](UiPointerKeptListTest& fx) {
+                     fx.scene->Destroy(fx.panel);
+                     fx.Frame();
+                 },
+                 'u',
+                 'l'},
+    KeptListCase{"BothDestroyed",
+                 {},
+                 [](UiPointerKeptListTest& fx) {
+                     fx.scene->Destroy(fx.panel);
+                     fx.scene->Destroy(&fx.lower->Object());
+                 },
+                 'u',
+                 '-'},
+    KeptListCase{
+        "ButtonAddedOnTop", {}, [](UiPointerKeptListTest& fx) { fx.AddOnTop(); }, 'u', 'a'},
+    KeptListCase{"ButtonAddedInsideTheHiddenPanel",
+                 [](UiPointerKeptListTest& fx) { fx.panel->SetActive(false); },
+                 [](UiPointerKeptListTest& fx) {
+                     fx.AddOnTop()->Object().SetParent(fx.panel);
+                     fx.panel->SetActive(true);
+                 },
+                 'l', 'a'},
+    KeptListCase{"LowerMovedIntoThePanelAfterTheUpper",
+                 {},
+                 [](UiPointerKeptListTest& fx) { fx.lower->Object().SetParent(fx.panel); },
+                 'u',
+                 'l'},
+    KeptListCase{"UpperTurnedWorldSpace",
+                 {},
+                 [](UiPointerKeptListTest& fx) { fx.upper->worldSpace = true; },
+                 'u',
+                 'l'},
+};
+
+std::string KeptListCaseName(const ::testing::TestParamInfo<KeptListCase>& param) {
+    return param.param.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Changes, UiPointerKeptListTest, ::testing::ValuesIn(kKeptListCases),
+                         KeptListCaseName);
 
 }  // namespace
