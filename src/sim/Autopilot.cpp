@@ -707,11 +707,18 @@ void Autopilot::Plan() {
     if (frame_ - lastFullScan_ >= FULL_SCAN_FRAMES || lastFullScan_ == 0) {
         lastFullScan_ = frame_;
         looseItems_.clear();
-        scene_.ForEachComponent<Resource>([this](Resource& r) {
-            if (Pickable(r)) looseItems_.emplace_back(&r);
-        });
         switches_.clear();
-        scene_.ForEachComponent<Button_F>([this](Button_F& b) { switches_.emplace_back(&b); });
+        // One walk over the scene finds both, each list in the scene's order.
+        scene_.ForEachObject([this](SceneObject& o) {
+            for (const auto& c : o.Components()) {
+                if (c->IsDestroyed()) continue;
+                if (Resource* r = detail::ComponentCast<Resource>(c.get())) {
+                    if (Pickable(*r)) looseItems_.emplace_back(r);
+                } else if (Button_F* b = detail::ComponentCast<Button_F>(c.get())) {
+                    switches_.emplace_back(b);
+                }
+            }
+        });
     }
     const double now = Now();
     givenUp_.erase(std::remove_if(givenUp_.begin(), givenUp_.end(),
@@ -1354,19 +1361,37 @@ void Autopilot::Aim() {
     // Something stands in between: probe around and head for the probe from which the rest
     // of the way is shortest, which lies toward the path's next bend.
     straight_ = false;
-    float best = std::numeric_limits<float>::max();
     heading_ = OnGround(stand - at);
     const float step = std::min(PROBE_STEP, way);
+    struct Probe {
+        Vector3 direction;
+        Vector3 at;
+        float apart;
+        int index;
+    };
+    std::array<Probe, PROBE_DIRECTIONS> probes;
     for (int i = 0; i < PROBE_DIRECTIONS; ++i) {
         const float degrees = 360.0f * static_cast<float>(i) / PROBE_DIRECTIONS;
         const Vector3 d = Quaternion::Euler(0, degrees, 0) * Vector3{1, 0, 0};
         const Vector3 probe = at + d * step;
-        if (!Walkable(probe)) continue;
-        const float rest = nav.PathLength(probe, stand);
-        if (rest >= 0 && rest < best) {
-            best = rest;
-            heading_ = d;
-        }
+        probes[static_cast<size_t>(i)] = {d, probe, Flat(probe, stand), i};
+    }
+    // The probe with the shortest rest wins, the first one round on a tie. Probes nearer the
+    // goal are measured first: the best so far then tells most of the others without a path
+    // search, since a rest cannot be shorter than the straight line.
+    std::sort(probes.begin(), probes.end(), [](const Probe& a, const Probe& b) {
+        return a.apart < b.apart || (a.apart == b.apart && a.index < b.index);
+    });
+    float best = std::numeric_limits<float>::max();
+    int bestIndex = -1;
+    for (const Probe& p : probes) {
+        const float rest = nav.PathLength(p.at, stand, best);
+        if (!(rest >= 0) || rest > best || (rest == best && (bestIndex < 0 || p.index > bestIndex)))
+            continue;
+        if (!Walkable(p.at)) continue;
+        best = rest;
+        bestIndex = p.index;
+        heading_ = p.direction;
     }
 }
 
