@@ -193,10 +193,18 @@ struct Navigation::Impl {
         unsigned char flags = 0;
         dtCrowdAgentParams params{};
         bool paramsSet = false;
+        // The agent's radius, height, acceleration and speed that SetFlags last looked at.
+        std::array<float, 4> paramsFrom{};
         // This phase's crowd agent while the agent takes part in the step, and where it stood
         // before it (for the velocity); null for one that sits the phase out.
         const dtCrowdAgent* stepping = nullptr;
         float beforeX = 0, beforeZ = 0;
+        // The yaw of the object's facing as last worked out, for the rotation it was worked
+        // out from: an agent that did not turn faces where it faced.
+        Quaternion facing;
+        float facingYaw = 0;
+        bool facingLevel = false;  // the facing has a direction on the ground plane
+        bool facingKnown = false;
     };
 
     struct ObstacleSlot {
@@ -725,6 +733,7 @@ struct Navigation::Impl {
         if (!NearestOnGround(p.x, p.z, kPlaceRadius, ref, pos)) return false;
         s.flags = 0;
         s.params = ParamsOf(a, s.flags);
+        s.paramsFrom = {a.radius, a.height, a.acceleration, a.speed};
         int idx = crowd->addAgent(pos, &s.params);
         if (idx < 0) {
             PrintOnce(crowdFullReported, "too many agents; the extra ones stand still");
@@ -825,6 +834,12 @@ struct Navigation::Impl {
     }
 
     void SetFlags(AgentSlot& s, NavAgent& a, unsigned char flags) {
+        // The same settings as last time give the same parameters.
+        if (s.paramsSet && flags == s.flags && SameBits(a.radius, s.paramsFrom[0]) &&
+            SameBits(a.height, s.paramsFrom[1]) && SameBits(a.acceleration, s.paramsFrom[2]) &&
+            SameBits(a.speed, s.paramsFrom[3]))
+            return;
+        s.paramsFrom = {a.radius, a.height, a.acceleration, a.speed};
         dtCrowdAgentParams p = ParamsOf(a, flags);
         if (s.paramsSet && flags == s.flags && p.radius == s.params.radius &&
             p.height == s.params.height && p.maxAcceleration == s.params.maxAcceleration &&
@@ -984,15 +999,21 @@ struct Navigation::Impl {
             bool turned = false;
             Quaternion rotation;
             if (a->updateRotation && motion.SqrLength() > 1e-4f) {
-                Vector3 f = o.Forward();
+                const Quaternion facing = o.Rotation();
+                if (!s.facingKnown || !SameBits(facing, s.facing)) {
+                    const Vector3 f = facing * Vector3::Forward();
+                    s.facing = facing;
+                    s.facingLevel = f.x * f.x + f.z * f.z > 1e-8f;
+                    s.facingYaw = s.facingLevel ? std::atan2(f.x, f.z) * kRad2Deg : 0.0f;
+                    s.facingKnown = true;
+                }
                 float target = std::atan2(motion.x, motion.z) * kRad2Deg;
                 float delta = target;
-                if (f.x * f.x + f.z * f.z > 1e-8f)
-                    delta = DeltaAngle(std::atan2(f.x, f.z) * kRad2Deg, target);
+                if (s.facingLevel) delta = DeltaAngle(s.facingYaw, target);
                 float maxTurn = std::max(0.0f, a->angularSpeed) * dt;
                 delta = std::clamp(delta, -maxTurn, maxTurn);
                 if (delta != 0) {
-                    rotation = Quaternion::AngleAxis(delta, Vector3::Up()) * o.Rotation();
+                    rotation = Quaternion::AngleAxis(delta, Vector3::Up()) * facing;
                     turned = true;
                 }
             }
