@@ -503,7 +503,7 @@ struct Navigation::Impl {
             // Comparing without asking again leaves a resting obstacle's subtree out of the
             // walk that marks moved objects.
             if (o.seen && !p->Object().TransformChangedSince(o.seenVersion) &&
-                o.seenCenter == p->center && o.seenSize == p->size)
+                SameBits(o.seenCenter, p->center) && SameBits(o.seenSize, p->size))
                 continue;
             o.seen = true;
             o.seenVersion = p->Object().TransformVersion();

@@ -828,7 +828,7 @@ Autopilot::Task Autopilot::Choose(const Carry& carry) {
             t.target = box;
             t.name = "the depot's switch";
             Vector3 lo, hi;
-            box->WorldBounds(lo, hi);
+            BoundsOf(*box, lo, hi);
             consider(std::move(t), (lo + hi) * 0.5f);
             if (best.kind != TaskKind::None) return best;
         }
@@ -913,7 +913,7 @@ Autopilot::Task Autopilot::Choose(const Carry& carry) {
             if (!SiteOpenAt(i) || !AnyOverlap(carry.carried, SiteNeedAt(i))) continue;
             BoxTrigger* box = site->Object().GetComponent<BoxTrigger>();
             Vector3 lo, hi;
-            box->WorldBounds(lo, hi);
+            BoundsOf(*box, lo, hi);
             Task t;
             t.kind = TaskKind::Site;
             t.site = site;
@@ -1115,7 +1115,7 @@ Autopilot::Task Autopilot::StepOffTask(Button_F& button) const {
     t.name = task_.name;
     Vector3 lo, hi;
     if (const BoxTrigger* box = button.Object().GetComponent<BoxTrigger>()) {
-        box->WorldBounds(lo, hi);
+        BoundsOf(*box, lo, hi);
     } else {
         lo = hi = button.Object().Position();
     }
@@ -1144,7 +1144,7 @@ Vector3 Autopilot::AroundSwitches(Vector3 at, Vector3 heading) const {
         const BoxTrigger* box = button->Object().GetComponent<BoxTrigger>();
         if (!box || !box->IsActiveAndEnabled()) continue;
         Vector3 lo, hi;
-        box->WorldBounds(lo, hi);
+        BoundsOf(*box, lo, hi);
         auto near = [&](Vector3 p) {
             return p.x > lo.x - clear && p.x < hi.x + clear && p.z > lo.z - clear &&
                    p.z < hi.z + clear;
@@ -1196,6 +1196,25 @@ bool Autopilot::IsGivenUp(HandleId target) const {
 
 // ---- where to stand ----
 
+void Autopilot::BoundsOf(const BoxTrigger& box, Vector3& lo, Vector3& hi) const {
+    const SceneObject& o = box.Object();
+    const uint64_t version = o.TransformVersion();
+    ++boundsUses_;
+    KeptBounds* oldest = &bounds_[0];
+    for (KeptBounds& kept : bounds_) {
+        if (kept.box == box.Id() && kept.version == version && SameBits(kept.center, box.center) &&
+            SameBits(kept.size, box.size)) {
+            kept.lastUse = boundsUses_;
+            lo = kept.lo;
+            hi = kept.hi;
+            return;
+        }
+        if (kept.lastUse < oldest->lastUse) oldest = &kept;
+    }
+    box.WorldBounds(lo, hi);
+    *oldest = {box.Id(), version, box.center, box.size, lo, hi, boundsUses_};
+}
+
 bool Autopilot::Walkable(Vector3 p) const {
     Vector3 found;
     return scene_.Nav().ClosestPoint(OnGround(p), found, 0.6f) && Flat(found, p) < WALKABLE_SLACK;
@@ -1229,7 +1248,7 @@ Autopilot::Goal Autopilot::BoxGoal(BoxTrigger& box) const {
     Goal goal;
     goal.box = &box;
     Vector3 lo, hi;
-    box.WorldBounds(lo, hi);
+    BoundsOf(box, lo, hi);
     goal.center = OnGround((lo + hi) * 0.5f);
     const float mx = std::min(BOX_STAND_MARGIN, (hi.x - lo.x) * 0.25f);
     const float mz = std::min(BOX_STAND_MARGIN, (hi.z - lo.z) * 0.25f);
@@ -1273,7 +1292,7 @@ bool Autopilot::Inside(const Goal& goal, bool keeping) const {
             }
         }
         Vector3 lo, hi;
-        box->WorldBounds(lo, hi);
+        BoundsOf(*box, lo, hi);
         const float mx = std::min(BOX_ENTER_MARGIN, (hi.x - lo.x) * 0.2f);
         const float mz = std::min(BOX_ENTER_MARGIN, (hi.z - lo.z) * 0.2f);
         return at.x > lo.x + mx && at.x < hi.x - mx && at.z > lo.z + mz && at.z < hi.z - mz;
