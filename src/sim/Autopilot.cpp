@@ -1393,7 +1393,10 @@ void Autopilot::Aim() {
         const float degrees = 360.0f * static_cast<float>(i) / PROBE_DIRECTIONS;
         const Vector3 d = Quaternion::Euler(0, degrees, 0) * Vector3{1, 0, 0};
         const Vector3 probe = at + d * step;
-        probes[static_cast<size_t>(i)] = {d, probe, Flat(probe, stand), i};
+        // Only the order of measuring depends on this, so a distance that is no number goes last.
+        const float apart = Flat(probe, stand);
+        probes[static_cast<size_t>(i)] = {
+            d, probe, std::isnan(apart) ? std::numeric_limits<float>::infinity() : apart, i};
     }
     // The probe with the shortest rest wins, the first one round on a tie. Probes nearer the
     // goal are measured first: the best so far then tells most of the others without a path
