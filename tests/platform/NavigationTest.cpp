@@ -361,6 +361,10 @@ INSTANTIATE_TEST_SUITE_P(
         OpeningCase{"Shrink",
                     [](Scene&, NavObstacle& g) {
                         g.size = {1, 2, 2};
+                    }},
+        OpeningCase{"ShiftTheBox",
+                    [](Scene&, NavObstacle& g) {
+                        g.center = {0, 0, 10};
                     }}),
     [](const auto& c) { return c.param.name; });
 
