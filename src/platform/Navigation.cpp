@@ -11,6 +11,7 @@
 #include <array>
 #include <cmath>
 #include <cstdio>
+#include <limits>
 #include <memory>
 #include <vector>
 
@@ -52,6 +53,11 @@ constexpr float kInsideMargin = 0.01f;
 // Object moves smaller than this are taken for our own write-back rounding, not a teleport.
 constexpr float kSyncEpsilon = 1e-3f;
 constexpr int kMaxPathPolys = 1024;
+// Bounds on the rounding of a path length against the straight distance of its ends: a
+// relative part for the sum of up to kMaxStraightPoints legs and an absolute part for the
+// clamping of the ends.
+constexpr float kLengthRounding = 1e-4f;
+constexpr float kLengthSlack = 1e-3f;
 constexpr int kMaxStraightPoints = 256;
 // Long frames are cut into steps of at most this much, so the crowd's steering and collision
 // handling see the motion in pieces they can handle.
@@ -187,6 +193,18 @@ struct Navigation::Impl {
         unsigned char flags = 0;
         dtCrowdAgentParams params{};
         bool paramsSet = false;
+        // The agent's radius, height, acceleration and speed that SetFlags last looked at.
+        std::array<float, 4> paramsFrom{};
+        // This phase's crowd agent while the agent takes part in the step, and where it stood
+        // before it (for the velocity); null for one that sits the phase out.
+        const dtCrowdAgent* stepping = nullptr;
+        float beforeX = 0, beforeZ = 0;
+        // The yaw of the object's facing as last worked out, for the rotation it was worked
+        // out from: an agent that did not turn faces where it faced.
+        Quaternion facing;
+        float facingYaw = 0;
+        bool facingLevel = false;  // the facing has a direction on the ground plane
+        bool facingKnown = false;
     };
 
     struct ObstacleSlot {
@@ -220,11 +238,6 @@ struct Navigation::Impl {
 
     std::vector<AgentSlot> agents;
     std::vector<ObstacleSlot> obstacles;
-    // Agent positions before the crowd's step, kept between phases for its storage.
-    struct Before {
-        float x, z;
-    };
-    std::vector<Before> before;
     // Recent nearest-point answers, for the surface as it was (`surfaceVersion` counts every
     // change of its tiles).
     struct NearestAnswer {
@@ -490,7 +503,7 @@ struct Navigation::Impl {
             // Comparing without asking again leaves a resting obstacle's subtree out of the
             // walk that marks moved objects.
             if (o.seen && !p->Object().TransformChangedSince(o.seenVersion) &&
-                o.seenCenter == p->center && o.seenSize == p->size)
+                SameBits(o.seenCenter, p->center) && SameBits(o.seenSize, p->size))
                 continue;
             o.seen = true;
             o.seenVersion = p->Object().TransformVersion();
@@ -651,12 +664,20 @@ struct Navigation::Impl {
         return length;
     }
 
-    float PathLength(Vector3 from, Vector3 to) const {
+    float PathLength(Vector3 from, Vector3 to,
+                     float limit = std::numeric_limits<float>::infinity()) const {
         dtPolyRef startRef, endRef;
         float start[3], end[3];
         if (!NearestOnGround(from.x, from.z, kDestinationRadius, startRef, start) ||
             !NearestOnGround(to.x, to.z, kDestinationRadius, endRef, end))
             return -1.0f;
+        // The straight path runs from these ends (up to the rounding of its clamping to the
+        // end polygons), and no way between two points is shorter than the line joining them;
+        // the slack covers the rounding of both and of the sum of the legs.
+        const float dx = end[0] - start[0], dz = end[2] - start[2];
+        const float apart = std::sqrt(dx * dx + dz * dz);
+        if (apart * (1.0f - kLengthRounding) - kLengthSlack > limit)
+            return std::numeric_limits<float>::infinity();
         std::vector<dtPolyRef>& path = pathScratch;
         path.resize(kMaxPathPolys);
         int npath = 0;
@@ -712,6 +733,7 @@ struct Navigation::Impl {
         if (!NearestOnGround(p.x, p.z, kPlaceRadius, ref, pos)) return false;
         s.flags = 0;
         s.params = ParamsOf(a, s.flags);
+        s.paramsFrom = {a.radius, a.height, a.acceleration, a.speed};
         int idx = crowd->addAgent(pos, &s.params);
         if (idx < 0) {
             PrintOnce(crowdFullReported, "too many agents; the extra ones stand still");
@@ -812,6 +834,12 @@ struct Navigation::Impl {
     }
 
     void SetFlags(AgentSlot& s, NavAgent& a, unsigned char flags) {
+        // The same settings as last time give the same parameters.
+        if (s.paramsSet && flags == s.flags && SameBits(a.radius, s.paramsFrom[0]) &&
+            SameBits(a.height, s.paramsFrom[1]) && SameBits(a.acceleration, s.paramsFrom[2]) &&
+            SameBits(a.speed, s.paramsFrom[3]))
+            return;
+        s.paramsFrom = {a.radius, a.height, a.acceleration, a.speed};
         dtCrowdAgentParams p = ParamsOf(a, flags);
         if (s.paramsSet && flags == s.flags && p.radius == s.params.radius &&
             p.height == s.params.height && p.maxAcceleration == s.params.maxAcceleration &&
@@ -917,9 +945,8 @@ struct Navigation::Impl {
         }
 
         // Requests, joins and teleports; the positions before the step, for the velocities.
-        before.assign(agents.size(), Before{0, 0});
-        for (size_t i = 0; i < agents.size(); ++i) {
-            AgentSlot& s = agents[i];
+        for (AgentSlot& s : agents) {
+            s.stepping = nullptr;
             NavAgent* a = s.ref.Get();
             if (!a || !a->IsActiveAndEnabled()) continue;
             if (s.crowdIdx < 0) {
@@ -940,8 +967,10 @@ struct Navigation::Impl {
                 }
             }
             ApplyRequests(s, *a);
-            const dtCrowdAgent* ag = crowd->getAgent(s.crowdIdx);
-            before[i] = {ag->npos[0], ag->npos[2]};
+            // The crowd keeps its agents in place from here to the write-back.
+            s.stepping = crowd->getAgent(s.crowdIdx);
+            s.beforeX = s.stepping->npos[0];
+            s.beforeZ = s.stepping->npos[2];
         }
         if (dt <= 0) return;
 
@@ -951,29 +980,49 @@ struct Navigation::Impl {
             crowd->update(step, nullptr);
 
         const float gy = GroundY();
-        for (size_t i = 0; i < agents.size(); ++i) {
-            AgentSlot& s = agents[i];
-            NavAgent* a = s.ref.Get();
-            if (!a || s.crowdIdx < 0 || !a->IsActiveAndEnabled()) continue;
-            const dtCrowdAgent* ag = crowd->getAgent(s.crowdIdx);
+        for (AgentSlot& s : agents) {
+            const dtCrowdAgent* ag = s.stepping;
+            if (!ag) continue;
+            // Nothing between the requests and here touches the scene: the agent is still
+            // there and still active.
+            NavAgent* a = s.agent;
             SceneObject& o = a->Object();
             float nx = ag->npos[0], nz = ag->npos[2];
             // The crowd keeps the requested velocity when blocked; the real motion is what
             // the agent covered.
-            Vector3 motion{(nx - before[i].x) / dt, 0.0f, (nz - before[i].z) / dt};
+            Vector3 motion{(nx - s.beforeX) / dt, 0.0f, (nz - s.beforeZ) / dt};
             a->velocity_ = motion;
-            if (nx != before[i].x || nz != before[i].z) o.SetPosition({nx, gy, nz});
+            const bool moved = nx != s.beforeX || nz != s.beforeZ;
 
+            // The turn is worked out from the rotation the move leaves alone, and both are
+            // written in one change of the object.
+            bool turned = false;
+            Quaternion rotation;
             if (a->updateRotation && motion.SqrLength() > 1e-4f) {
-                Vector3 f = o.Forward();
+                const Quaternion facing = o.Rotation();
+                if (!s.facingKnown || !SameBits(facing, s.facing)) {
+                    const Vector3 f = facing * Vector3::Forward();
+                    s.facing = facing;
+                    s.facingLevel = f.x * f.x + f.z * f.z > 1e-8f;
+                    s.facingYaw = s.facingLevel ? std::atan2(f.x, f.z) * kRad2Deg : 0.0f;
+                    s.facingKnown = true;
+                }
                 float target = std::atan2(motion.x, motion.z) * kRad2Deg;
                 float delta = target;
-                if (f.x * f.x + f.z * f.z > 1e-8f)
-                    delta = DeltaAngle(std::atan2(f.x, f.z) * kRad2Deg, target);
+                if (s.facingLevel) delta = DeltaAngle(s.facingYaw, target);
                 float maxTurn = std::max(0.0f, a->angularSpeed) * dt;
                 delta = std::clamp(delta, -maxTurn, maxTurn);
-                if (delta != 0)
-                    o.SetRotation(Quaternion::AngleAxis(delta, Vector3::Up()) * o.Rotation());
+                if (delta != 0) {
+                    rotation = Quaternion::AngleAxis(delta, Vector3::Up()) * facing;
+                    turned = true;
+                }
+            }
+            if (moved && turned) {
+                o.SetPositionAndRotation({nx, gy, nz}, rotation);
+            } else if (moved) {
+                o.SetPosition({nx, gy, nz});
+            } else if (turned) {
+                o.SetRotation(rotation);
             }
             s.lastPos = o.Position();
 
@@ -1111,6 +1160,10 @@ bool Navigation::ClosestPoint(Vector3 p, Vector3& out, float searchRadius) const
 
 float Navigation::PathLength(Vector3 from, Vector3 to) const {
     return impl_->PathLength(from, to);
+}
+
+float Navigation::PathLength(Vector3 from, Vector3 to, float limit) const {
+    return impl_->PathLength(from, to, limit);
 }
 
 void Navigation::Register(NavAgent* a) {

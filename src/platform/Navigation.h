@@ -117,6 +117,9 @@ public:
     bool ClosestPoint(Vector3 p, Vector3& out, float searchRadius = 4.0f) const;
     // Length of the shortest walkable path, or a negative number when there is none.
     float PathLength(Vector3 from, Vector3 to) const;
+    // The same for a caller that only cares for ways of at most `limit`: when the ends lie
+    // farther apart than that, the answer is infinity (way or no way), without the search.
+    float PathLength(Vector3 from, Vector3 to, float limit) const;
 
     void Register(NavAgent* a);
     void Unregister(NavAgent* a);

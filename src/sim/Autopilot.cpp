@@ -707,11 +707,18 @@ void Autopilot::Plan() {
     if (frame_ - lastFullScan_ >= FULL_SCAN_FRAMES || lastFullScan_ == 0) {
         lastFullScan_ = frame_;
         looseItems_.clear();
-        scene_.ForEachComponent<Resource>([this](Resource& r) {
-            if (Pickable(r)) looseItems_.emplace_back(&r);
-        });
         switches_.clear();
-        scene_.ForEachComponent<Button_F>([this](Button_F& b) { switches_.emplace_back(&b); });
+        // One walk over the scene finds both, each list in the scene's order.
+        scene_.ForEachObject([this](SceneObject& o) {
+            for (const auto& c : o.Components()) {
+                if (c->IsDestroyed()) continue;
+                if (Resource* r = detail::ComponentCast<Resource>(c.get())) {
+                    if (Pickable(*r)) looseItems_.emplace_back(r);
+                } else if (Button_F* b = detail::ComponentCast<Button_F>(c.get())) {
+                    switches_.emplace_back(b);
+                }
+            }
+        });
     }
     const double now = Now();
     givenUp_.erase(std::remove_if(givenUp_.begin(), givenUp_.end(),
@@ -821,7 +828,7 @@ Autopilot::Task Autopilot::Choose(const Carry& carry) {
             t.target = box;
             t.name = "the depot's switch";
             Vector3 lo, hi;
-            box->WorldBounds(lo, hi);
+            BoundsOf(*box, lo, hi);
             consider(std::move(t), (lo + hi) * 0.5f);
             if (best.kind != TaskKind::None) return best;
         }
@@ -906,7 +913,7 @@ Autopilot::Task Autopilot::Choose(const Carry& carry) {
             if (!SiteOpenAt(i) || !AnyOverlap(carry.carried, SiteNeedAt(i))) continue;
             BoxTrigger* box = site->Object().GetComponent<BoxTrigger>();
             Vector3 lo, hi;
-            box->WorldBounds(lo, hi);
+            BoundsOf(*box, lo, hi);
             Task t;
             t.kind = TaskKind::Site;
             t.site = site;
@@ -1108,7 +1115,7 @@ Autopilot::Task Autopilot::StepOffTask(Button_F& button) const {
     t.name = task_.name;
     Vector3 lo, hi;
     if (const BoxTrigger* box = button.Object().GetComponent<BoxTrigger>()) {
-        box->WorldBounds(lo, hi);
+        BoundsOf(*box, lo, hi);
     } else {
         lo = hi = button.Object().Position();
     }
@@ -1137,7 +1144,7 @@ Vector3 Autopilot::AroundSwitches(Vector3 at, Vector3 heading) const {
         const BoxTrigger* box = button->Object().GetComponent<BoxTrigger>();
         if (!box || !box->IsActiveAndEnabled()) continue;
         Vector3 lo, hi;
-        box->WorldBounds(lo, hi);
+        BoundsOf(*box, lo, hi);
         auto near = [&](Vector3 p) {
             return p.x > lo.x - clear && p.x < hi.x + clear && p.z > lo.z - clear &&
                    p.z < hi.z + clear;
@@ -1189,6 +1196,25 @@ bool Autopilot::IsGivenUp(HandleId target) const {
 
 // ---- where to stand ----
 
+void Autopilot::BoundsOf(const BoxTrigger& box, Vector3& lo, Vector3& hi) const {
+    const SceneObject& o = box.Object();
+    const uint64_t version = o.TransformVersion();
+    ++boundsUses_;
+    KeptBounds* oldest = &bounds_[0];
+    for (KeptBounds& kept : bounds_) {
+        if (kept.box == box.Id() && kept.version == version && SameBits(kept.center, box.center) &&
+            SameBits(kept.size, box.size)) {
+            kept.lastUse = boundsUses_;
+            lo = kept.lo;
+            hi = kept.hi;
+            return;
+        }
+        if (kept.lastUse < oldest->lastUse) oldest = &kept;
+    }
+    box.WorldBounds(lo, hi);
+    *oldest = {box.Id(), version, box.center, box.size, lo, hi, boundsUses_};
+}
+
 bool Autopilot::Walkable(Vector3 p) const {
     Vector3 found;
     return scene_.Nav().ClosestPoint(OnGround(p), found, 0.6f) && Flat(found, p) < WALKABLE_SLACK;
@@ -1222,7 +1248,7 @@ Autopilot::Goal Autopilot::BoxGoal(BoxTrigger& box) const {
     Goal goal;
     goal.box = &box;
     Vector3 lo, hi;
-    box.WorldBounds(lo, hi);
+    BoundsOf(box, lo, hi);
     goal.center = OnGround((lo + hi) * 0.5f);
     const float mx = std::min(BOX_STAND_MARGIN, (hi.x - lo.x) * 0.25f);
     const float mz = std::min(BOX_STAND_MARGIN, (hi.z - lo.z) * 0.25f);
@@ -1266,7 +1292,7 @@ bool Autopilot::Inside(const Goal& goal, bool keeping) const {
             }
         }
         Vector3 lo, hi;
-        box->WorldBounds(lo, hi);
+        BoundsOf(*box, lo, hi);
         const float mx = std::min(BOX_ENTER_MARGIN, (hi.x - lo.x) * 0.2f);
         const float mz = std::min(BOX_ENTER_MARGIN, (hi.z - lo.z) * 0.2f);
         return at.x > lo.x + mx && at.x < hi.x - mx && at.z > lo.z + mz && at.z < hi.z - mz;
@@ -1354,19 +1380,40 @@ void Autopilot::Aim() {
     // Something stands in between: probe around and head for the probe from which the rest
     // of the way is shortest, which lies toward the path's next bend.
     straight_ = false;
-    float best = std::numeric_limits<float>::max();
     heading_ = OnGround(stand - at);
     const float step = std::min(PROBE_STEP, way);
+    struct Probe {
+        Vector3 direction;
+        Vector3 at;
+        float apart;
+        int index;
+    };
+    std::array<Probe, PROBE_DIRECTIONS> probes;
     for (int i = 0; i < PROBE_DIRECTIONS; ++i) {
         const float degrees = 360.0f * static_cast<float>(i) / PROBE_DIRECTIONS;
         const Vector3 d = Quaternion::Euler(0, degrees, 0) * Vector3{1, 0, 0};
         const Vector3 probe = at + d * step;
-        if (!Walkable(probe)) continue;
-        const float rest = nav.PathLength(probe, stand);
-        if (rest >= 0 && rest < best) {
-            best = rest;
-            heading_ = d;
-        }
+        // Only the order of measuring depends on this, so a distance that is no number goes last.
+        const float apart = Flat(probe, stand);
+        probes[static_cast<size_t>(i)] = {
+            d, probe, std::isnan(apart) ? std::numeric_limits<float>::infinity() : apart, i};
+    }
+    // The probe with the shortest rest wins, the first one round on a tie. Probes nearer the
+    // goal are measured first: the best so far then tells most of the others without a path
+    // search, since a rest cannot be shorter than the straight line.
+    std::sort(probes.begin(), probes.end(), [](const Probe& a, const Probe& b) {
+        return a.apart < b.apart || (a.apart == b.apart && a.index < b.index);
+    });
+    float best = std::numeric_limits<float>::max();
+    int bestIndex = -1;
+    for (const Probe& p : probes) {
+        const float rest = nav.PathLength(p.at, stand, best);
+        if (!(rest >= 0) || rest > best || (rest == best && (bestIndex < 0 || p.index > bestIndex)))
+            continue;
+        if (!Walkable(p.at)) continue;
+        best = rest;
+        bestIndex = p.index;
+        heading_ = p.direction;
     }
 }
 

@@ -245,6 +245,10 @@ private:
     void PickableItems(const std::array<bool, PerKind::MAX_KINDS>& wanted,
                        std::vector<Resource*>& out) const;
 
+    // The box's world bounds, as TriggerVolume::WorldBounds gives them; kept while its
+    // object's transform and its box stay the same, as the sites' and switches' do.
+    void BoundsOf(const BoxTrigger& box, Vector3& lo, Vector3& hi) const;
+
     // Goals.
     bool Walkable(Vector3 p) const;
     Goal DiscGoal(Vector3 center, float radius) const;
@@ -295,6 +299,15 @@ private:
     std::vector<Resource*> pickItems_;
     mutable Building* foodFirst_ = nullptr;
     mutable bool foodFirstKnown_ = false;
+    struct KeptBounds {
+        HandleId box;
+        uint64_t version = 0;
+        Vector3 center, size;
+        Vector3 lo, hi;
+        uint64_t lastUse = 0;
+    };
+    mutable std::array<KeptBounds, 32> bounds_{};
+    mutable uint64_t boundsUses_ = 0;
 
     // Touch state as this player left it.
     bool pressed_ = false;

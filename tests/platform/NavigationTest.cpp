@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -276,6 +277,48 @@ TEST_F(NavigationTest, PathLengthIsNegativeWithoutAWay) {
     EXPECT_NEAR(nav.PathLength({-2, 0, 0}, {2, 0, 0}), 4.0f, 0.01f);
 }
 
+// A caller that only cares for short ways: every way that may be that short is measured exactly
+// as without the limit; only ends lying farther apart than the limit are answered at once.
+struct LimitCase {
+    std::string name;
+    Vector3 from, to;
+    float limit;
+    bool measured;  // the plain answer, else infinity
+};
+
+void PrintTo(const LimitCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class NavigationLimitTest : public NavigationTest, public testing::WithParamInterface<LimitCase> {};
+
+TEST_P(NavigationLimitTest, LimitedPathLengthIsThePlainOneOrInfinity) {
+    const LimitCase& c = GetParam();
+    BuildRoom();
+    ASSERT_TRUE(nav.Build());
+    const float limited = nav.PathLength(c.from, c.to, c.limit);
+    if (c.measured) {
+        EXPECT_EQ(limited, nav.PathLength(c.from, c.to));
+    } else {
+        EXPECT_EQ(limited, std::numeric_limits<float>::infinity());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Limits, NavigationLimitTest,
+    testing::Values(
+        // Around the room: 20 units apart, about 22.8 along the way.
+        LimitCase{"LimitAboveTheWay", {-10, 0, 0}, {10, 0, 0}, 30, true},
+        LimitCase{"LimitBetweenTheLineAndTheWay", {-10, 0, 0}, {10, 0, 0}, 21, true},
+        LimitCase{"LimitJustAboveTheLine", {-10, 0, 0}, {10, 0, 0}, 20.01f, true},
+        LimitCase{"LimitBelowTheLine", {-10, 0, 0}, {10, 0, 0}, 19, false},
+        // Out of the closed room there is no way at all.
+        LimitCase{"NoWayWithinTheLimit", {0, 0, 0}, {10, 0, 0}, 30, true},
+        LimitCase{"NoWayBeyondTheLimit", {0, 0, 0}, {10, 0, 0}, 5, false},
+        // An end off the surface is no way, whatever the limit.
+        LimitCase{"OffTheGround", {0, 0, 0}, {60, 0, 0}, 5, true}),
+    [](const auto& c) { return c.param.name; });
+
 struct OpeningCase {
     std::string name;
     std::function<void(Scene&, NavObstacle&)> open;
@@ -318,6 +361,10 @@ INSTANTIATE_TEST_SUITE_P(
         OpeningCase{"Shrink",
                     [](Scene&, NavObstacle& g) {
                         g.size = {1, 2, 2};
+                    }},
+        OpeningCase{"ShiftTheBox",
+                    [](Scene&, NavObstacle& g) {
+                        g.center = {0, 0, 10};
                     }}),
     [](const auto& c) { return c.param.name; });
 

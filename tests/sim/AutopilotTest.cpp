@@ -119,6 +119,46 @@ TEST(Autopilot, GoesRoundAStructureToTheSiteBehindIt) {
     EXPECT_EQ(play.Level().HumanList.size(), 1u);
 }
 
+TEST(Autopilot, FollowsASiteWhoseVolumeMovedWhileItWalkedThere) {
+    Play play;
+    Data_Progress record = Resumed();
+    record.resources[OIL] = 10;
+    play.PutRecord(record);
+    play.Start();
+    play.Frames(2);
+    SceneObject* panels = play.Level().ALL_BUILDINGS[RUN_PANELS].Get();
+    ASSERT_TRUE(panels && panels->ActiveInHierarchy());
+    const BoxTrigger* box = panels->GetComponent<BoxTrigger>();
+    Vector3 lo, hi;
+    box->WorldBounds(lo, hi);
+    const Vector3 site{(lo.x + hi.x) / 2, 0, (lo.z + hi.z) / 2};
+
+    // Heading for the site, which then moves to well behind the avatar.
+    play.WithAutopilot();
+    play.Frames(2);
+    ASSERT_EQ(Play::Progress().buildings[RUN_PANELS], 0);
+    const Vector3 at = Avatar().Object().Position();
+    const Vector3 away = at + (at - site).Normalized() * (hi.x - lo.x + hi.z - lo.z + 2);
+    Vector3 ground;
+    ASSERT_TRUE(play.GetScene().Nav().ClosestPoint(away, ground, 0.1f));
+    panels->SetPosition(panels->Position() + (away - site));
+    box->WorldBounds(lo, hi);
+    ASSERT_FALSE(at.x > lo.x && at.x < hi.x && at.z > lo.z && at.z < hi.z);
+
+    // The oil goes in where the volume is now.
+    Vector3 end;
+    EXPECT_TRUE(play.Until(
+        [&end] {
+            end = Avatar().Object().Position();
+            return Play::Progress().buildings[RUN_PANELS] >= 1;
+        },
+        15))
+        << play.pilot->Activity() << " at (" << end.x << ", " << end.z << ")";
+    // By the volume (the avatar's own one overlaps it), nowhere near where it was.
+    const Vector3 moved{(lo.x + hi.x) / 2, 0, (lo.z + hi.z) / 2};
+    EXPECT_LT(Vector3::GroundDistance(end, moved), 1.5f) << "(" << end.x << ", " << end.z << ")";
+}
+
 TEST(Autopilot, GivesUpAnItemItCannotReachAndGoesOnWithTheRest) {
     Play play;
     play.PutRecord(Resumed());
