@@ -173,19 +173,8 @@ void SceneObject::SetPosition(Vector3 world) {
 }
 
 void SceneObject::SetPositionAndRotation(Vector3 world, Quaternion rotation) {
-    // Each local value depends only on the parent, which marking this node leaves alone.
-    const Vector3 p = parent_ ? parent_->WorldInverse().MultiplyPoint(world) : world;
-    const Quaternion q =
-        (parent_ ? parent_->Rotation().Inverse() * rotation : rotation).Normalized();
-    const bool moved = !SameBits(p, localPosition_);
-    const bool turned = !SameBits(q, localRotation_);
-    if (!moved && !turned) return;
-    if (moved) localPosition_ = p;
-    if (turned) {
-        localRotation_ = q;
-        basisValid_ = false;
-    }
-    MarkDirty();
+    SetPositionAndLocalRotation(
+        world, (parent_ ? parent_->Rotation().Inverse() * rotation : rotation).Normalized());
 }
 
 void SceneObject::SetPositionAndLocalRotation(Vector3 world, Quaternion local) {

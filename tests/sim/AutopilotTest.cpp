@@ -88,21 +88,32 @@ TEST(AutopilotDrag, WalksTheAvatarAlongTheHeadingAtTheAskedPace) {
 
 // ---- choosing and walking ----
 
-TEST(Autopilot, GoesRoundAStructureToTheSiteBehindIt) {
-    Play play;
+// A full backpack, so that the first thing to do is the run-panel site's three oil; null when
+// the site is not there to build.
+SceneObject* StartWithOilForTheRunPanels(Play& play) {
     Data_Progress record = Resumed();
-    // A full backpack, so that the first thing to do is the run-panel site's three oil.
     record.resources[OIL] = 10;
     play.PutRecord(record);
     play.Start();
     play.Frames(2);
+    SceneObject* panels = play.Level().ALL_BUILDINGS[RUN_PANELS].Get();
+    return panels && panels->ActiveInHierarchy() ? panels : nullptr;
+}
+
+// The middle of a site's volume on the ground, with the volume's world bounds.
+Vector3 SiteCentre(const BoxTrigger& box, Vector3& lo, Vector3& hi) {
+    box.WorldBounds(lo, hi);
+    return {(lo.x + hi.x) / 2, 0, (lo.z + hi.z) / 2};
+}
+
+TEST(Autopilot, GoesRoundAStructureToTheSiteBehindIt) {
+    Play play;
+    SceneObject* panels = StartWithOilForTheRunPanels(play);
+    ASSERT_TRUE(panels);
 
     // North of the oil factory, with the factory's hall between the avatar and the site.
-    SceneObject* panels = play.Level().ALL_BUILDINGS[RUN_PANELS].Get();
-    ASSERT_TRUE(panels && panels->ActiveInHierarchy());
     Vector3 lo, hi;
-    panels->GetComponent<BoxTrigger>()->WorldBounds(lo, hi);
-    const Vector3 site{(lo.x + hi.x) / 2, 0, (lo.z + hi.z) / 2};
+    const Vector3 site = SiteCentre(*panels->GetComponent<BoxTrigger>(), lo, hi);
     const Vector3 factory = play.Level().ALL_BUILDINGS[OIL_FACTORY]->Position();
     const Vector3 start = factory + (factory - site).Normalized() * 3.2f;
     ASSERT_TRUE(Avatar().agent->Warp(start));
@@ -121,17 +132,11 @@ TEST(Autopilot, GoesRoundAStructureToTheSiteBehindIt) {
 
 TEST(Autopilot, FollowsASiteWhoseVolumeMovedWhileItWalkedThere) {
     Play play;
-    Data_Progress record = Resumed();
-    record.resources[OIL] = 10;
-    play.PutRecord(record);
-    play.Start();
-    play.Frames(2);
-    SceneObject* panels = play.Level().ALL_BUILDINGS[RUN_PANELS].Get();
-    ASSERT_TRUE(panels && panels->ActiveInHierarchy());
+    SceneObject* panels = StartWithOilForTheRunPanels(play);
+    ASSERT_TRUE(panels);
     const BoxTrigger* box = panels->GetComponent<BoxTrigger>();
     Vector3 lo, hi;
-    box->WorldBounds(lo, hi);
-    const Vector3 site{(lo.x + hi.x) / 2, 0, (lo.z + hi.z) / 2};
+    const Vector3 site = SiteCentre(*box, lo, hi);
 
     // Heading for the site, which then moves to well behind the avatar.
     play.WithAutopilot();
@@ -155,7 +160,7 @@ TEST(Autopilot, FollowsASiteWhoseVolumeMovedWhileItWalkedThere) {
         15))
         << play.pilot->Activity() << " at (" << end.x << ", " << end.z << ")";
     // By the volume (the avatar's own one overlaps it), nowhere near where it was.
-    const Vector3 moved{(lo.x + hi.x) / 2, 0, (lo.z + hi.z) / 2};
+    const Vector3 moved = SiteCentre(*box, lo, hi);
     EXPECT_LT(Vector3::GroundDistance(end, moved), 1.5f) << "(" << end.x << ", " << end.z << ")";
 }
 
