@@ -1158,10 +1158,6 @@ bool Navigation::ClosestPoint(Vector3 p, Vector3& out, float searchRadius) const
     return true;
 }
 
-float Navigation::PathLength(Vector3 from, Vector3 to) const {
-    return impl_->PathLength(from, to);
-}
-
 float Navigation::PathLength(Vector3 from, Vector3 to, float limit) const {
     return impl_->PathLength(from, to, limit);
 }

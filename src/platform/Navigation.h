@@ -17,6 +17,7 @@
 // when the agent actually moves, so an agent at rest never drags its object back onto the
 // surface.
 
+#include <limits>
 #include <memory>
 #include <vector>
 
@@ -115,11 +116,11 @@ public:
 
     // Nearest point of the walkable surface within `searchRadius` of `p`; false if none.
     bool ClosestPoint(Vector3 p, Vector3& out, float searchRadius = 4.0f) const;
-    // Length of the shortest walkable path, or a negative number when there is none.
-    float PathLength(Vector3 from, Vector3 to) const;
-    // The same for a caller that only cares for ways of at most `limit`: when the ends lie
-    // farther apart than that, the answer is infinity (way or no way), without the search.
-    float PathLength(Vector3 from, Vector3 to, float limit) const;
+    // Length of the shortest walkable path, or a negative number when there is none. A
+    // caller that only cares for ways of at most `limit` gets infinity (way or no way),
+    // without the search, when the ends lie farther apart than that.
+    float PathLength(Vector3 from, Vector3 to,
+                     float limit = std::numeric_limits<float>::infinity()) const;
 
     void Register(NavAgent* a);
     void Unregister(NavAgent* a);

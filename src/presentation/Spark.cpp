@@ -13,9 +13,6 @@ void Spark::Tick() {
         if (const Spline* spline = path.Get()) {
             Vector3 point;
             Quaternion rotation;
-            // Sent again from the start: searching on from the end would find nothing.
-            if (animFloat < spanAt_) span_ = 0;
-            spanAt_ = animFloat;
             SceneObject& self = Object();
             // The emitter's own sparks take their local facing from the path, which keeps it
             // per span, instead of working it out from the world facing every frame.

@@ -28,9 +28,9 @@ public:
     void Tick() override;
 
 private:
-    // Where along the path the last pose was found, so the next search starts there.
+    // Where along the path the last pose was found, so the next search starts there; a
+    // spark sent again from the start only costs the path one full search.
     size_t span_ = 0;
-    float spanAt_ = 0;
 };
 
 }  // namespace outpost

@@ -252,6 +252,22 @@ bool FieldReader::ColourList(const char* name, std::vector<Color>& out) {
     return true;
 }
 
+// Where the field is goes into a warning only, so it is put together only when the name is
+// not found: the items built all through play name templates and materials made long ago.
+TemplateRef FieldReader::TemplateNamed(const char* field, const std::string& templateName) {
+    if (TemplateRef kept = ctx_.Content().KeptTemplate(templateName)) return kept;
+    return ctx_.Content().Template(templateName, FieldPlace(field));
+}
+
+MaterialRef FieldReader::MaterialNamed(const char* field, const std::string& materialName) {
+    if (MaterialRef found = ctx_.Content().FindMaterial(materialName)) return found;
+    return ctx_.Content().MaterialNamed(materialName, FieldPlace(field));
+}
+
+std::string FieldReader::FieldPlace(const char* field) const {
+    return ctx_.File() + ": " + Where() + " field \"" + field + "\"";
+}
+
 void FieldReader::Template(const char* name, TemplateRef& out) {
     const Json* v = Take(name);
     if (!v || v->is_null()) return;
@@ -259,15 +275,7 @@ void FieldReader::Template(const char* name, TemplateRef& out) {
         Bad(name, "a template name");
         return;
     }
-    // Where the field is goes into a warning only; the items built all through play name
-    // templates made long ago.
-    const std::string& templateName = v->get_ref<const std::string&>();
-    if (TemplateRef kept = ctx_.Content().KeptTemplate(templateName)) {
-        out = std::move(kept);
-        return;
-    }
-    out = ctx_.Content().Template(templateName,
-                                  ctx_.File() + ": " + Where() + " field \"" + name + "\"");
+    out = TemplateNamed(name, v->get_ref<const std::string&>());
 }
 
 void FieldReader::TemplateList(const char* name, std::vector<TemplateRef>& out) {
@@ -284,8 +292,7 @@ void FieldReader::TemplateList(const char* name, std::vector<TemplateRef>& out) 
             out.push_back(nullptr);
             continue;
         }
-        out.push_back(ctx_.Content().Template(
-            item.get<std::string>(), ctx_.File() + ": " + Where() + " field \"" + name + "\""));
+        out.push_back(TemplateNamed(name, item.get_ref<const std::string&>()));
     }
 }
 
@@ -296,14 +303,7 @@ void FieldReader::Material(const char* name, MaterialRef& out) {
         Bad(name, "a material name");
         return;
     }
-    // Where the field is goes into a warning only.
-    const std::string& materialName = v->get_ref<const std::string&>();
-    if (MaterialRef found = ctx_.Content().FindMaterial(materialName)) {
-        out = std::move(found);
-        return;
-    }
-    out = ctx_.Content().MaterialNamed(materialName,
-                                       ctx_.File() + ": " + Where() + " field \"" + name + "\"");
+    out = MaterialNamed(name, v->get_ref<const std::string&>());
 }
 
 void FieldReader::MaterialList(const char* name, std::vector<MaterialRef>& out) {
@@ -320,8 +320,7 @@ void FieldReader::MaterialList(const char* name, std::vector<MaterialRef>& out) 
             out.push_back(nullptr);
             continue;
         }
-        out.push_back(ctx_.Content().MaterialNamed(
-            item.get<std::string>(), ctx_.File() + ": " + Where() + " field \"" + name + "\""));
+        out.push_back(MaterialNamed(name, item.get_ref<const std::string&>()));
     }
 }
 

@@ -177,6 +177,11 @@ private:
     size_t takenCount_ = 0;
     std::vector<const Json*> takenMore_;
     void MarkTaken(const Json* member);
+    // The template or material a field names, with a warning naming the field when unknown.
+    TemplateRef TemplateNamed(const char* field, const std::string& templateName);
+    MaterialRef MaterialNamed(const char* field, const std::string& materialName);
+    // "file: node (type) field "name"", for messages.
+    std::string FieldPlace(const char* field) const;
     bool WasTaken(const Json* member) const;
 };
 
