@@ -732,24 +732,35 @@ struct PhysicsWorld::Impl {
 
     // ---- grid ----
 
+    // Calls `f` with the key of every cell from `lo` to `hi`, in the order queries walk them,
+    // until it answers false; whether it went through them all.
+    template <typename F>
+    static bool EachCell(const int32_t (&lo)[3], const int32_t (&hi)[3], F&& f) {
+        for (int32_t x = lo[0]; x <= hi[0]; ++x) {
+            for (int32_t y = lo[1]; y <= hi[1]; ++y) {
+                for (int32_t z = lo[2]; z <= hi[2]; ++z) {
+                    if (!f(CellKey(x, y, z))) return false;
+                }
+            }
+        }
+        return true;
+    }
+
     void RemoveFromGrid(int slot) {
         Entry& e = entries[slot];
         if (e.placement == Placement::Large) {
             std::erase(large, slot);
         } else if (e.placement == Placement::Cells) {
-            for (int32_t x = e.cellMin[0]; x <= e.cellMax[0]; ++x) {
-                for (int32_t y = e.cellMin[1]; y <= e.cellMax[1]; ++y) {
-                    for (int32_t z = e.cellMin[2]; z <= e.cellMax[2]; ++z) {
-                        std::vector<int>* list = cells.Find(CellKey(x, y, z));
-                        if (!list) continue;
-                        auto pos = std::find(list->begin(), list->end(), slot);
-                        if (pos != list->end()) {
-                            *pos = list->back();
-                            list->pop_back();
-                        }
+            EachCell(e.cellMin, e.cellMax, [&](uint64_t key) {
+                if (std::vector<int>* list = cells.Find(key)) {
+                    auto pos = std::find(list->begin(), list->end(), slot);
+                    if (pos != list->end()) {
+                        *pos = list->back();
+                        list->pop_back();
                     }
                 }
-            }
+                return true;
+            });
         }
         e.placement = Placement::None;
     }
@@ -777,15 +788,12 @@ struct PhysicsWorld::Impl {
             count *= static_cast<int64_t>(e.cellMax[i]) - e.cellMin[i] + 1;
         if (count > Entry::kKeptCells) return false;
         int n = 0;
-        for (int32_t x = e.cellMin[0]; x <= e.cellMax[0]; ++x) {
-            for (int32_t y = e.cellMin[1]; y <= e.cellMax[1]; ++y) {
-                for (int32_t z = e.cellMin[2]; z <= e.cellMax[2]; ++z) {
-                    std::vector<int>* list = cells.Find(CellKey(x, y, z));
-                    if (!list) return false;
-                    e.cellLists[n++] = list;
-                }
-            }
-        }
+        const bool all = EachCell(e.cellMin, e.cellMax, [&](uint64_t key) {
+            std::vector<int>* list = cells.Find(key);
+            if (list) e.cellLists[n++] = list;
+            return list != nullptr;
+        });
+        if (!all) return false;
         e.cellListCount = static_cast<uint8_t>(n);
         e.cellGeneration = cells.Generation();
         return true;
@@ -823,12 +831,10 @@ struct PhysicsWorld::Impl {
             e.cellLowFrom[i] = static_cast<float>(lo[i]);
             e.cellHighTo[i] = static_cast<float>(static_cast<int64_t>(hi[i]) + 1);
         }
-        for (int32_t x = lo[0]; x <= hi[0]; ++x) {
-            for (int32_t y = lo[1]; y <= hi[1]; ++y) {
-                for (int32_t z = lo[2]; z <= hi[2]; ++z)
-                    cells.Get(CellKey(x, y, z)).push_back(slot);
-            }
-        }
+        EachCell(lo, hi, [&](uint64_t key) {
+            cells.Get(key).push_back(slot);
+            return true;
+        });
     }
 
     // ---- the step ----
@@ -1131,14 +1137,11 @@ struct PhysicsWorld::Impl {
                 for (int i = 0; i < e.cellListCount; ++i)
                     Consider(slot, e.cellLists[i]->data(), e.cellLists[i]->size());
             } else {
-                for (int32_t x = e.cellMin[0]; x <= e.cellMax[0]; ++x) {
-                    for (int32_t y = e.cellMin[1]; y <= e.cellMax[1]; ++y) {
-                        for (int32_t z = e.cellMin[2]; z <= e.cellMax[2]; ++z) {
-                            const std::vector<int>* list = cells.Find(CellKey(x, y, z));
-                            if (list) Consider(slot, list->data(), list->size());
-                        }
-                    }
-                }
+                EachCell(e.cellMin, e.cellMax, [&](uint64_t key) {
+                    if (const std::vector<int>* list = cells.Find(key))
+                        Consider(slot, list->data(), list->size());
+                    return true;
+                });
             }
             if (!large.empty()) Consider(slot, large.data(), large.size());
         }
