@@ -9,6 +9,7 @@
 #include <iterator>
 #include <map>
 #include <string>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -188,10 +189,11 @@ bool BoundsOverlap(const WorldShape& a, const WorldShape& b) {
 
 // BoundsOverlap(a, b) for an `a` given by its lower bounds and its upper bounds plus the
 // touch slack.
-bool BoundsReach(const Vector3& aMin, const Vector3& aReachMax, const WorldShape& b) {
-    return aMin.x <= b.max.x + kTouchSlack && b.min.x <= aReachMax.x &&
-           aMin.y <= b.max.y + kTouchSlack && b.min.y <= aReachMax.y &&
-           aMin.z <= b.max.z + kTouchSlack && b.min.z <= aReachMax.z;
+bool BoundsReach(const Vector3& aMin, const Vector3& aReachMax, const Vector3& bMin,
+                 const Vector3& bMax) {
+    return aMin.x <= bMax.x + kTouchSlack && bMin.x <= aReachMax.x &&
+           aMin.y <= bMax.y + kTouchSlack && bMin.y <= aReachMax.y &&
+           aMin.z <= bMax.z + kTouchSlack && bMin.z <= aReachMax.z;
 }
 
 bool SphereSphere(const WorldShape& a, const WorldShape& b) {
@@ -329,6 +331,14 @@ uint64_t CellKey(int32_t x, int32_t y, int32_t z) {
            (static_cast<uint64_t>(y + kCellLimit) << 21) | static_cast<uint64_t>(z + kCellLimit);
 }
 
+// A volume in a cell, with a copy of its bounds: a query turns most of a cell's volumes away
+// on these alone, reading the cell's list from end to end rather than each volume's entry.
+struct CellMember {
+    int slot;
+    Vector3 min, max;
+};
+using CellList = std::vector<CellMember>;
+
 // The grid's cells by key, in one open-addressed array: a query looks at a few cells per
 // changed volume every step, and a probe here is one multiply and usually one cache line.
 // A cell once used stays (emptied) rather than being taken out, as the places volumes go
@@ -336,7 +346,7 @@ uint64_t CellKey(int32_t x, int32_t y, int32_t z) {
 class CellTable {
 public:
     // The volumes in a cell, or nullptr for a cell never used.
-    std::vector<int>* Find(uint64_t key) {
+    CellList* Find(uint64_t key) {
         if (slots_.empty()) return nullptr;
         for (size_t i = Home(key);; i = (i + 1) & mask_) {
             Slot& s = slots_[i];
@@ -344,7 +354,7 @@ public:
             if (s.key == key) return &s.volumes;
         }
     }
-    std::vector<int>& Get(uint64_t key) {
+    CellList& Get(uint64_t key) {
         if ((used_ + 1) * 2 > slots_.size()) Grow();
         for (size_t i = Home(key);; i = (i + 1) & mask_) {
             Slot& s = slots_[i];
@@ -365,7 +375,7 @@ private:
     struct Slot {
         uint64_t key = 0;
         bool used = false;
-        std::vector<int> volumes;
+        CellList volumes;
     };
     size_t Home(uint64_t key) const {
         return static_cast<size_t>((key * 0x9E3779B97F4A7C15ull) >> shift_) & mask_;
@@ -436,6 +446,10 @@ bool TriggerVolume::Overlaps(const TriggerVolume& other) const {
 
 PhysicsBody::~PhysicsBody() {
     if (world_) world_->Forget(this);
+}
+
+void PhysicsBody::WakeInWorld() {
+    world_->Wake(this);
 }
 
 void PhysicsBody::OnEnable() {
@@ -519,11 +533,12 @@ struct PhysicsWorld::Impl {
         // The cell coordinates as floats, and one past the upper ones: a volume whose bounds
         // still fall in the same cells keeps its place without the cells being worked out.
         float cellLowFrom[3] = {0, 0, 0}, cellHighTo[3] = {0, 0, 0};
-        // The lists of those cells in query order, valid while the table's generation is
-        // `cellGeneration`: a volume that moves within its cells queries them without looking
-        // them up.
+        // The lists of those cells in query order and the volume's place in each, valid while
+        // the table's generation is `cellGeneration`: a volume that moves within its cells
+        // queries them and brings its bounds there up to date without looking them up.
         static constexpr int kKeptCells = 8;
-        std::vector<int>* cellLists[kKeptCells] = {};
+        CellList* cellLists[kKeptCells] = {};
+        uint32_t cellPlaces[kKeptCells] = {};
         uint64_t cellGeneration = 0;
         uint8_t cellListCount = 0;
     };
@@ -575,6 +590,11 @@ struct PhysicsWorld::Impl {
     std::vector<int> large;
 
     std::vector<BodyEntry> bodies;
+    // Bit i: bodies[i] is awake. Walked in order, so the bodies move in the order they came
+    // as when every one was looked at.
+    std::vector<uint64_t> awake;
+    // The ground plane when the awake bodies were last looked at: all wake when it moves.
+    float awakeGround = 0;
 
     ContactMap contacts;
     // Counts the contacts taken out: while it stays, a contact known to be there still is.
@@ -752,17 +772,35 @@ struct PhysicsWorld::Impl {
             std::erase(large, slot);
         } else if (e.placement == Placement::Cells) {
             EachCell(e.cellMin, e.cellMax, [&](uint64_t key) {
-                if (std::vector<int>* list = cells.Find(key)) {
-                    auto pos = std::find(list->begin(), list->end(), slot);
-                    if (pos != list->end()) {
-                        *pos = list->back();
-                        list->pop_back();
-                    }
-                }
+                CellList* list = cells.Find(key);
+                if (!list) return true;
+                const size_t at = PlaceIn(*list, slot);
+                if (at == list->size()) return true;
+                (*list)[at] = list->back();
+                list->pop_back();
+                if (at < list->size()) Moved(*list, at);
                 return true;
             });
         }
         e.placement = Placement::None;
+    }
+
+    static size_t PlaceIn(const CellList& list, int slot) {
+        const auto found = std::find_if(list.begin(), list.end(),
+                                        [slot](const CellMember& m) { return m.slot == slot; });
+        return static_cast<size_t>(found - list.begin());
+    }
+
+    // The member now at `at` came there from the end of the list: its kept place follows.
+    void Moved(CellList& list, size_t at) {
+        Entry& m = entries[list[at].slot];
+        if (m.cellGeneration != cells.Generation()) return;
+        for (int i = 0; i < m.cellListCount; ++i) {
+            if (m.cellLists[i] == &list) {
+                m.cellPlaces[i] = static_cast<uint32_t>(at);
+                return;
+            }
+        }
     }
 
     // Whether CellCoord would give the cells the volume sits in for its bounds now: a quotient
@@ -778,8 +816,8 @@ struct PhysicsWorld::Impl {
         return true;
     }
 
-    // Whether the entry's cell lists are at hand, finding them again if the table has grown
-    // since. A volume is in every one of its cells, so each has a list.
+    // Whether the entry's cell lists and places are at hand, finding them again if the table
+    // has grown since. A volume is in every one of its cells, so each has a list.
     bool CellListsKept(int slot) {
         Entry& e = entries[slot];
         if (e.cellGeneration == cells.Generation()) return true;
@@ -789,14 +827,43 @@ struct PhysicsWorld::Impl {
         if (count > Entry::kKeptCells) return false;
         int n = 0;
         const bool all = EachCell(e.cellMin, e.cellMax, [&](uint64_t key) {
-            std::vector<int>* list = cells.Find(key);
-            if (list) e.cellLists[n++] = list;
-            return list != nullptr;
+            CellList* list = cells.Find(key);
+            if (!list) return false;
+            const size_t at = PlaceIn(*list, slot);
+            if (at == list->size()) return false;
+            e.cellLists[n] = list;
+            e.cellPlaces[n] = static_cast<uint32_t>(at);
+            ++n;
+            return true;
         });
         if (!all) return false;
         e.cellListCount = static_cast<uint8_t>(n);
         e.cellGeneration = cells.Generation();
         return true;
+    }
+
+    // The volume's new bounds into its members of the cells it stays in.
+    void CopyBoundsToCells(int slot) {
+        Entry& e = entries[slot];
+        if (CellListsKept(slot)) {
+            for (int i = 0; i < e.cellListCount; ++i) {
+                CellMember& m = (*e.cellLists[i])[e.cellPlaces[i]];
+                assert(m.slot == slot);
+                m.min = e.shape.min;
+                m.max = e.shape.max;
+            }
+            return;
+        }
+        EachCell(e.cellMin, e.cellMax, [&](uint64_t key) {
+            if (CellList* list = cells.Find(key)) {
+                const size_t at = PlaceIn(*list, slot);
+                if (at < list->size()) {
+                    (*list)[at].min = e.shape.min;
+                    (*list)[at].max = e.shape.max;
+                }
+            }
+            return true;
+        });
     }
 
     // Called when the volume's bounds may have left its cells (see StillInCells).
@@ -816,7 +883,10 @@ struct PhysicsWorld::Impl {
         const Placement want = count > kMaxCellsPerVolume ? Placement::Large : Placement::Cells;
         if (want == e.placement) {
             if (want == Placement::Large) return;
-            if (std::equal(lo, lo + 3, e.cellMin) && std::equal(hi, hi + 3, e.cellMax)) return;
+            if (std::equal(lo, lo + 3, e.cellMin) && std::equal(hi, hi + 3, e.cellMax)) {
+                CopyBoundsToCells(slot);
+                return;
+            }
         }
         RemoveFromGrid(slot);
         e.placement = want;
@@ -831,10 +901,99 @@ struct PhysicsWorld::Impl {
             e.cellLowFrom[i] = static_cast<float>(lo[i]);
             e.cellHighTo[i] = static_cast<float>(static_cast<int64_t>(hi[i]) + 1);
         }
+        // The lists and places are kept as they are met, unless the table grows meanwhile.
+        const uint64_t generation = cells.Generation();
+        const bool keep = count <= Entry::kKeptCells;
+        int n = 0;
         EachCell(lo, hi, [&](uint64_t key) {
-            cells.Get(key).push_back(slot);
+            CellList& list = cells.Get(key);
+            if (keep) {
+                e.cellLists[n] = &list;
+                e.cellPlaces[n] = static_cast<uint32_t>(list.size());
+                ++n;
+            }
+            list.push_back({slot, e.shape.min, e.shape.max});
             return true;
         });
+        if (keep && cells.Generation() == generation) {
+            e.cellListCount = static_cast<uint8_t>(n);
+            e.cellGeneration = generation;
+        }
+    }
+
+    // ---- bodies awake ----
+
+    // Its object no longer needs to tell of moves for its sake.
+    static void StopWakingOnMove(PhysicsBody& b) {
+        if (!b.wakesOnMove_) return;
+        b.wakesOnMove_ = false;
+        --b.Object().asleepBodies_;
+    }
+
+    void WakeBody(PhysicsBody& b) {
+        if (b.awake_) return;
+        b.awake_ = true;
+        awake[b.bodyIndex_ >> 6] |= uint64_t{1} << (b.bodyIndex_ & 63);
+        StopWakingOnMove(b);
+    }
+
+    // `onMove`: the next move of the object wakes it. That move is told (see
+    // SceneObject::MarkDirty) as the object's version has been asked for since it last
+    // changed: a body comes to rest having asked.
+    void SleepBody(size_t i, SceneObject& o, bool onMove) {
+        PhysicsBody& b = *bodies[i].body;
+        b.awake_ = false;
+        awake[i >> 6] &= ~(uint64_t{1} << (i & 63));
+        if (onMove) {
+            b.wakesOnMove_ = true;
+            ++o.asleepBodies_;
+        }
+    }
+
+    // The first awake body at or after `from`, or bodies.size(). Asked afresh after each body
+    // moves: one it moved (a body on a child object) may have woken further on.
+    size_t NextAwake(size_t from) const {
+        size_t word = from >> 6;
+        if (word >= awake.size()) return bodies.size();
+        uint64_t bits = awake[word] & (~uint64_t{0} << (from & 63));
+        while (bits == 0) {
+            if (++word == awake.size()) return bodies.size();
+            bits = awake[word];
+        }
+        return std::min(bodies.size(), word * 64 + static_cast<size_t>(std::countr_zero(bits)));
+    }
+
+    void AddBody(PhysicsBody* b) {
+        const size_t i = bodies.size();
+        b->bodyIndex_ = static_cast<uint32_t>(i);
+        b->awake_ = true;
+        b->wakesOnMove_ = false;
+        bodies.push_back({b, Ref<PhysicsBody>(b)});
+        if (awake.size() * 64 < bodies.size()) awake.push_back(0);
+        awake[i >> 6] |= uint64_t{1} << (i & 63);
+    }
+
+    // `touchObject`: false when the body's object is going too and may not be touched.
+    void RemoveBody(PhysicsBody* b, bool touchObject) {
+        if (touchObject) StopWakingOnMove(*b);
+        b->wakesOnMove_ = false;
+        b->awake_ = false;
+        std::erase_if(bodies, [b](const BodyEntry& e) { return e.body == b; });
+        // The places after it moved down by one.
+        awake.assign((bodies.size() + 63) / 64, 0);
+        for (size_t i = 0; i < bodies.size(); ++i) {
+            PhysicsBody& other = *bodies[i].body;
+            other.bodyIndex_ = static_cast<uint32_t>(i);
+            if (other.awake_) awake[i >> 6] |= uint64_t{1} << (i & 63);
+        }
+    }
+
+    void WakeBodiesOf(const SceneObject& o) {
+        for (const auto& c : o.Components()) {
+            if (o.asleepBodies_ == 0) break;
+            auto* b = detail::ComponentCast<PhysicsBody>(c.get());
+            if (b && b->wakesOnMove_ && b->world_ == &owner) WakeBody(*b);
+        }
     }
 
     // ---- the step ----
@@ -842,17 +1001,26 @@ struct PhysicsWorld::Impl {
     void Integrate(PhysicsWorld& world, float dt) {
         const float ground = world.groundHeight;
         const float keep = std::pow(kGroundKeepPerStep, dt / kFrictionReferenceStep);
-        for (BodyEntry& be : bodies) {
+        if (!(ground == awakeGround)) {
+            // Bodies resting on the old ground see whether they still do.
+            for (BodyEntry& be : bodies)
+                WakeBody(*be.body);
+            awakeGround = ground;
+        }
+        for (size_t i = NextAwake(0); i < bodies.size(); i = NextAwake(i + 1)) {
+            BodyEntry& be = bodies[i];
             PhysicsBody& b = *be.body;
+            SceneObject& o = b.Object();
             if (b.isKinematic) {
                 b.pendingForce_ = {};
                 b.resting_ = false;
+                SleepBody(i, o, false);
                 continue;
             }
-            SceneObject& o = b.Object();
             if (b.resting_ && b.pendingForce_ == Vector3{} && b.velocity == Vector3{} &&
                 !o.TransformChangedSince(be.restVersion) && be.restVersion != 0 &&
                 be.restGround == ground && be.restOffset == b.restOffset) {
+                SleepBody(i, o, true);
                 continue;
             }
             Vector3 p = o.Position();
@@ -860,7 +1028,14 @@ struct PhysicsWorld::Impl {
                 const bool pushed = b.pendingForce_ != Vector3{} || b.velocity != Vector3{};
                 // Moved by the game (lifted onto something, or the ground changed).
                 const bool displaced = std::fabs(p.y - b.restOffset - ground) > kGroundTolerance;
-                if (!pushed && !displaced) continue;
+                if (!pushed && !displaced) {
+                    // Still on the ground where it is now.
+                    be.restVersion = o.TransformVersion();
+                    be.restGround = ground;
+                    be.restOffset = b.restOffset;
+                    SleepBody(i, o, true);
+                    continue;
+                }
                 b.resting_ = false;
             }
             Vector3 v = b.velocity;
@@ -883,6 +1058,7 @@ struct PhysicsWorld::Impl {
             be.restVersion = b.resting_ ? o.TransformVersion() : 0;
             be.restGround = ground;
             be.restOffset = b.restOffset;
+            if (b.resting_) SleepBody(i, o, true);
         }
     }
 
@@ -912,7 +1088,9 @@ struct PhysicsWorld::Impl {
                 e.shapeVersion = version;
                 e.shapeCenter = v.center;
                 e.shapeParameter = parameter;
-                if (e.placement != Placement::Cells || !e.shape.finite || !StillInCells(e))
+                if (e.placement == Placement::Cells && e.shape.finite && StillInCells(e))
+                    CopyBoundsToCells(slot);
+                else
                     PlaceInGrid(slot);
             }
             if (!e.bodyValid) {
@@ -1071,8 +1249,12 @@ struct PhysicsWorld::Impl {
     }
 
     // What it reads of the querying volume is held in locals: the stamps written on the
-    // others would otherwise make it read everything again for each of them.
-    void Consider(int slot, const int* others, size_t count) {
+    // others would otherwise make it read everything again for each of them. `others` are
+    // slots (the level-wide volumes, or every slot) or a cell's members, whose bounds are
+    // looked at before their entries.
+    template <typename Other>
+    void Consider(int slot, const Other* others, size_t count) {
+        constexpr bool kMembers = std::is_same_v<Other, CellMember>;
         Entry& e = entries[slot];
         if (!e.shape.finite) return;  // overlaps nothing
         Entry* const all = entries.data();
@@ -1085,7 +1267,14 @@ struct PhysicsWorld::Impl {
         const Vector3 min = e.shape.min;
         const Vector3 reachMax = e.shape.max + Vector3{kTouchSlack, kTouchSlack, kTouchSlack};
         for (size_t k = 0; k < count; ++k) {
-            const int otherSlot = others[k];
+            int otherSlot;
+            if constexpr (kMembers) {
+                const CellMember& m = others[k];
+                if (!BoundsReach(min, reachMax, m.min, m.max)) continue;
+                otherSlot = m.slot;
+            } else {
+                otherSlot = others[k];
+            }
             if (otherSlot == slot) continue;
             Entry& o = all[otherSlot];
             if (o.placement == Placement::None || o.queryStamp == stamp) continue;
@@ -1095,9 +1284,12 @@ struct PhysicsWorld::Impl {
             // Both changed, so both query: the pair is tested from the volume registered
             // first.
             if (o.changedStep == step && o.serial < serial) continue;
-            // The bounds first: asking the listeners visits both objects, and most of a
-            // cell's volumes are not near.
-            if (!o.shape.finite || !BoundsReach(min, reachMax, o.shape)) continue;
+            // The bounds before the listeners: asking them visits both objects, and most of a
+            // cell's volumes are not near. A cell's members have passed already.
+            if constexpr (!kMembers) {
+                if (!o.shape.finite || !BoundsReach(min, reachMax, o.shape.min, o.shape.max))
+                    continue;
+            }
             if (!PairWantedKept(e, o)) continue;
             ++lastPairTests;
             if (!BoundedShapesOverlap(e.shape, o.shape)) continue;
@@ -1138,7 +1330,7 @@ struct PhysicsWorld::Impl {
                     Consider(slot, e.cellLists[i]->data(), e.cellLists[i]->size());
             } else {
                 EachCell(e.cellMin, e.cellMax, [&](uint64_t key) {
-                    if (const std::vector<int>* list = cells.Find(key))
+                    if (const CellList* list = cells.Find(key))
                         Consider(slot, list->data(), list->size());
                     return true;
                 });
@@ -1364,7 +1556,7 @@ void PhysicsWorld::Register(PhysicsBody* b) {
     if (b->registered_) return;
     b->registered_ = true;
     b->world_ = this;
-    impl_->bodies.push_back({b, Ref<PhysicsBody>(b)});
+    impl_->AddBody(b);
     impl_->QueueBodiesUnder(b->Object());
 }
 
@@ -1372,8 +1564,12 @@ void PhysicsWorld::Unregister(PhysicsBody* b) {
     if (!b->registered_) return;
     b->registered_ = false;
     b->world_ = nullptr;
-    std::erase_if(impl_->bodies, [b](const Impl::BodyEntry& e) { return e.body == b; });
+    impl_->RemoveBody(b, true);
     impl_->QueueBodiesUnder(b->Object());
+}
+
+void PhysicsWorld::Wake(PhysicsBody* b) {
+    if (b->registered_ && b->world_ == this) impl_->WakeBody(*b);
 }
 
 void PhysicsWorld::Forget(PhysicsBody* b) {
@@ -1381,7 +1577,7 @@ void PhysicsWorld::Forget(PhysicsBody* b) {
     b->registered_ = false;
     b->world_ = nullptr;
     // Its object goes with it, and every volume that moved with it: none is looked at again.
-    std::erase_if(impl_->bodies, [b](const Impl::BodyEntry& e) { return e.body == b; });
+    impl_->RemoveBody(b, false);
 }
 
 void PhysicsWorld::Forget(TriggerVolume* v) {
@@ -1389,7 +1585,8 @@ void PhysicsWorld::Forget(TriggerVolume* v) {
 }
 
 void PhysicsWorld::ObjectMoved(const SceneObject& o) {
-    impl_->QueueVolumesOf(o, false);
+    if (o.volumeCount_ > 0) impl_->QueueVolumesOf(o, false);
+    if (o.asleepBodies_ > 0) impl_->WakeBodiesOf(o);
 }
 
 void PhysicsWorld::ParentChanged(const SceneObject& o) {
@@ -1413,6 +1610,13 @@ size_t PhysicsWorld::ContactCount() const {
 
 size_t PhysicsWorld::LastPairTests() const {
     return impl_->lastPairTests;
+}
+
+size_t PhysicsWorld::AwakeBodyCount() const {
+    size_t n = 0;
+    for (uint64_t word : impl_->awake)
+        n += static_cast<size_t>(std::popcount(word));
+    return n;
 }
 
 }  // namespace outpost

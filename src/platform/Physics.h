@@ -36,7 +36,9 @@
 //
 // Bodies: a non-kinematic body falls with gravity, lands on the ground plane, slides to a
 // stop there and rests until pushed; a kinematic one is moved only by the game. AddForce is
-// a single push applied at the next physics step.
+// a single push applied at the next physics step. A resting or kinematic body is not looked
+// at in the steps that follow until something could change it: a push, a new velocity, rest
+// offset or kinematic flag, a move of its object (or of a parent) or of the ground plane.
 
 #include <memory>
 #include <unordered_map>
@@ -98,19 +100,42 @@ public:
 
 class PhysicsBody final : public Component {
 public:
+    // A setting that may set a resting body going: assigning it wakes the body, so the world
+    // never has to look at bodies at rest to find out. Reads and assigns as a plain T.
+    template <typename T>
+    class WakingSetting {
+    public:
+        WakingSetting(PhysicsBody* body, T value) : body_(body), value_(value) {}
+        WakingSetting(const WakingSetting&) = delete;
+        WakingSetting& operator=(const WakingSetting& other) { return *this = other.value_; }
+        WakingSetting& operator=(const T& value) {
+            value_ = value;
+            body_->Wake();
+            return *this;
+        }
+        operator const T&() const { return value_; }
+        const T& Get() const { return value_; }
+        friend bool operator==(const WakingSetting& a, const T& b) { return a.value_ == b; }
+
+    private:
+        PhysicsBody* body_;
+        T value_;
+    };
+
     float mass = 1;
-    bool isKinematic = false;
+    WakingSetting<bool> isKinematic{this, false};
     bool useGravity = true;
-    Vector3 velocity;
+    WakingSetting<Vector3> velocity{this, {}};
     // Height of the object's position above the body's bottom: the body rests with its
     // object at groundHeight + restOffset.
-    float restOffset = 0;
+    WakingSetting<float> restOffset{this, 0};
 
     // A single push: the force acts over the next physics step (velocity += F / m * dt).
     // Wakes a resting body; a kinematic body ignores it.
     void AddForce(Vector3 force) {
         pendingForce_ += force;
         resting_ = false;
+        Wake();
     }
     // On the ground and no longer moving. Setting a velocity or lifting the object off the
     // ground wakes it at the next step.
@@ -123,9 +148,21 @@ public:
 
 private:
     friend class PhysicsWorld;
+    // Back among the bodies the next step looks at.
+    void Wake() {
+        if (world_ && !awake_) WakeInWorld();
+    }
+    void WakeInWorld();
+
     Vector3 pendingForce_;
     bool resting_ = false;
     bool registered_ = false;
+    // Looked at in every step; a body at rest or kinematic leaves until woken.
+    bool awake_ = false;
+    // Asleep at rest, counted by its object, whose moves wake it. A kinematic body asleep
+    // does not care where it is moved.
+    bool wakesOnMove_ = false;
+    uint32_t bodyIndex_ = 0;         // its place among the world's bodies, while registered
     PhysicsWorld* world_ = nullptr;  // set while registered
 };
 
@@ -153,6 +190,8 @@ public:
     void FlushExits(TriggerVolume* v);
     void Register(PhysicsBody* b);
     void Unregister(PhysicsBody* b);
+    // A registered body that may move again: it is looked at from the next step on.
+    void Wake(PhysicsBody* b);
     // A volume or body freed while still taking part (swept away with its scene): let go of
     // it without reports and without touching its object.
     void Forget(TriggerVolume* v);
@@ -170,6 +209,8 @@ public:
     size_t ContactCount() const;
     // Pairs the grid handed to the exact test in the last step (for measurements).
     size_t LastPairTests() const;
+    // Bodies the next step will look at: the moving ones and those woken since the last step.
+    size_t AwakeBodyCount() const;
 
     struct Impl;
 

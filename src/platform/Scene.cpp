@@ -242,7 +242,7 @@ void SceneObject::MarkDirty() const {
     rotationDirty_ = true;
     versionSeen_ = false;
     transformVersion_ = ++counter;
-    if (volumeCount_ > 0) scene_->Physics().ObjectMoved(*this);
+    if (volumeCount_ > 0 || asleepBodies_ > 0) scene_->Physics().ObjectMoved(*this);
     // Tested here, not in the call: most children of a node moving every frame are already
     // marked.
     for (SceneObject* c : children_) {

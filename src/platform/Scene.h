@@ -290,6 +290,8 @@ private:
     mutable uint64_t transformVersion_ = 0;
     // Trigger volumes of this object taking part in the physics, which then hears of moves.
     uint32_t volumeCount_ = 0;
+    // Bodies of this object asleep in the physics: a move must wake them.
+    uint32_t asleepBodies_ = 0;
     // UI elements among the components here and below: only a change to a subtree holding
     // some can change what the pointer may hit.
     uint32_t uiBelow_ = 0;

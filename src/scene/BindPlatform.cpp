@@ -50,9 +50,12 @@ void BindPlatformComponents(ComponentBinders& binders) {
     binders.Add("PhysicsBody", [](SceneObject& o, FieldReader& f) -> Component* {
         auto* c = o.AddComponent<PhysicsBody>();
         f.Float("mass", c->mass);
-        f.Bool("isKinematic", c->isKinematic);
+        // These two wake the body when set, so they go through their setters.
+        bool kinematic = c->isKinematic;
+        if (f.Bool("isKinematic", kinematic)) c->isKinematic = kinematic;
         f.Bool("useGravity", c->useGravity);
-        f.Float("restOffset", c->restOffset);
+        float restOffset = c->restOffset;
+        if (f.Float("restOffset", restOffset)) c->restOffset = restOffset;
         return c;
     });
     binders.Add("NavAgent", [](SceneObject& o, FieldReader& f) -> Component* {

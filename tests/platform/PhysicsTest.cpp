@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <random>
@@ -1007,6 +1008,119 @@ TEST_F(PhysicsTest, AddForcePushesOnce) {
     body->isKinematic = false;
     scene.Frame(kStep);
     EXPECT_NEAR(crate->Position().x, at.x, 1e-5f);
+}
+
+// A body at rest is left alone until something could set it going; each of these must.
+TEST(PhysicsSleepTest, RestingBodiesWakeForWhatCanMoveThem) {
+    using Change = std::function<void(SceneObject& crate, PhysicsBody& body, PhysicsWorld& world)>;
+    struct Case {
+        const char* name;
+        Change change;
+        float restHeight;  // where the crate rests a second later, from its rest at 0.5
+        bool slides;       // off its place along z
+        bool restingAfterOneStep;
+    };
+    const Case cases[] = {
+        {"left alone", [](SceneObject&, PhysicsBody&, PhysicsWorld&) {}, 0.5f, false, true},
+        {"lifted by the game",
+         [](SceneObject& c, PhysicsBody&, PhysicsWorld&) { c.SetPosition({0, 3, 0}); }, 0.5f,
+         false, false},
+        {"its parent lifted",
+         [](SceneObject& c, PhysicsBody&, PhysicsWorld&) { c.Parent()->SetPosition({0, 2, 0}); },
+         0.5f, false, false},
+        {"the ground lowered",
+         [](SceneObject&, PhysicsBody&, PhysicsWorld& w) { w.groundHeight = -1; }, -0.5f, false,
+         false},
+        {"a higher rest offset",
+         [](SceneObject&, PhysicsBody& b, PhysicsWorld&) { b.restOffset = 0.8f; }, 0.8f, false,
+         true},
+        {"given a velocity",
+         [](SceneObject&, PhysicsBody& b, PhysicsWorld&) { b.velocity = {0, 0, 3}; }, 0.5f, true,
+         false},
+        {"pushed", [](SceneObject&, PhysicsBody& b, PhysicsWorld&) { b.AddForce({0, 0, 150}); },
+         0.5f, true, false},
+        {"made kinematic",
+         [](SceneObject&, PhysicsBody& b, PhysicsWorld&) { b.isKinematic = true; }, 0.5f, false,
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Services services;
+        Scene scene(services);
+        // Bodies before and after the crate, the first one removed: the crate's place among
+        // the bodies moves down while it sleeps.
+        SceneObject* first = scene.CreateObject("first");
+        first->AddComponent<PhysicsBody>();
+        SceneObject* shelf = scene.CreateObject("shelf");
+        SceneObject* crate = scene.CreateObject("crate", shelf);
+        crate->SetPosition({0, 0.5f, 0});
+        auto* body = crate->AddComponent<PhysicsBody>();
+        body->restOffset = 0.5f;
+        scene.CreateObject("last")->AddComponent<PhysicsBody>();
+        PhysicsWorld& world = scene.Physics();
+        scene.Frame(kStep);
+        ASSERT_TRUE(body->IsResting());
+        scene.Destroy(first);
+        for (int i = 0; i < 5; ++i)
+            scene.Frame(kStep);
+        ASSERT_EQ(world.AwakeBodyCount(), 0u) << "both rest";
+
+        c.change(*crate, *body, world);
+        scene.Frame(kStep);
+        EXPECT_EQ(body->IsResting(), c.restingAfterOneStep);
+        for (int i = 0; i < 50; ++i)
+            scene.Frame(kStep);
+        const Vector3 at = crate->Position();
+        EXPECT_NEAR(at.x, 0, 1e-5f);
+        EXPECT_NEAR(at.y, c.restHeight, 1e-5f);
+        if (c.slides) {
+            EXPECT_GT(at.z, 0.05f);
+        } else {
+            EXPECT_NEAR(at.z, 0, 1e-5f);
+        }
+        EXPECT_EQ(body->IsResting(), !body->isKinematic);
+        EXPECT_EQ(world.AwakeBodyCount(), 0u) << "back to sleep";
+    }
+}
+
+// Bodies jittering within one grid cell while others in that cell come and go: the cell keeps
+// a copy of each volume's bounds, which must follow the volume wherever its place in the cell
+// moves to.
+TEST_F(PhysicsTest, VolumesMovingWithinACellWhileOthersComeAndGo) {
+    std::mt19937 rng(5);
+    std::uniform_real_distribution<float> inCell(0.3f, 3.7f), jitter(-0.05f, 0.05f);
+    std::vector<Ref<SceneObject>> statics;
+    for (int i = 0; i < 40; ++i)
+        statics.push_back(AddBox("box", {inCell(rng), 0.5f, inCell(rng)}, {0.4f, 0.4f, 0.4f}));
+    std::vector<SceneObject*> probes;
+    for (int i = 0; i < 12; ++i)
+        probes.push_back(AddProbe("probe", {inCell(rng), 0.5f, inCell(rng)}, 0.3f));
+    for (int frame = 0; frame < 120; ++frame) {
+        for (SceneObject* p : probes) {
+            Vector3 at = p->Position() + Vector3{jitter(rng), 0, jitter(rng)};
+            at.x = std::clamp(at.x, 0.35f, 3.65f);
+            at.z = std::clamp(at.z, 0.35f, 3.65f);
+            p->SetPosition(at);
+        }
+        // One goes from somewhere in the cell's list and one joins at its end.
+        if (frame % 3 == 0 && !statics.empty()) {
+            const size_t i = static_cast<size_t>(frame) % statics.size();
+            scene.Destroy(statics[i].Get());
+            statics.erase(statics.begin() + static_cast<std::ptrdiff_t>(i));
+            statics.push_back(AddBox("box", {inCell(rng), 0.5f, inCell(rng)}, {0.4f, 0.4f, 0.4f}));
+        }
+        Frame();
+        size_t expected = 0;
+        for (size_t i = 0; i < probes.size(); ++i) {
+            const auto& sphere = *probes[i]->GetComponent<SphereTrigger>();
+            for (const Ref<SceneObject>& s : statics) {
+                if (s && !s->IsDestroyed()) expected += sphere.Overlaps(*s->GetComponent<BoxTrigger>());
+            }
+            for (size_t j = i + 1; j < probes.size(); ++j)
+                expected += sphere.Overlaps(*probes[j]->GetComponent<SphereTrigger>());
+        }
+        ASSERT_EQ(World().ContactCount(), expected) << "frame " << frame;
+    }
 }
 
 }  // namespace
