@@ -139,7 +139,7 @@ void BM_PhysicsPile(benchmark::State& state) {
         world.Step(kStep);
 
     double t = 0;
-    size_t pairTests = 0;
+    size_t pairTests = 0, awake = 0;
     std::uniform_int_distribution<size_t> pick(0, bodies.size() - 1);
     for (auto _ : state) {
         t += kStep;
@@ -149,9 +149,12 @@ void BM_PhysicsPile(benchmark::State& state) {
         if (static_cast<int>(t / kStep) % 10 == 0) bodies[pick(rng)]->AddForce({30, 80, 0});
         world.Step(kStep);
         pairTests += world.LastPairTests();
+        awake += world.AwakeBodyCount();
     }
-    state.counters["pair_tests"] =
-        static_cast<double>(pairTests) / static_cast<double>(state.iterations());
+    const double steps = static_cast<double>(state.iterations());
+    state.counters["pair_tests"] = static_cast<double>(pairTests) / steps;
+    // Bodies still moving after the step: the knocked ones and the avatar, not the pile.
+    state.counters["awake"] = static_cast<double>(awake) / steps;
     state.counters["contacts"] = static_cast<double>(world.ContactCount());
 }
 BENCHMARK(BM_PhysicsPile)->Arg(600)->Arg(1200)->Arg(2400)->Unit(benchmark::kMicrosecond);

@@ -496,6 +496,7 @@ void Scene::MarkDestroyed(SceneObject* object) {
         if (!c->destroyed_) {
             routines_.StopAll(c.get());
             c->destroyed_ = true;
+            ++destroyMarks_;
             c->BlockTick(Component::kDestroyed, true);
         }
     }
@@ -534,6 +535,7 @@ void Scene::Destroy(Component* component) {
     if (component->uiElement_) UiChanged();
     routines_.StopAll(component);
     component->destroyed_ = true;
+    ++destroyMarks_;
     component->BlockTick(Component::kDestroyed, true);
     if (component->enabledCalled_) {
         component->enabledCalled_ = false;

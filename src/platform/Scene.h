@@ -391,6 +391,9 @@ public:
     // or an object above one activated or deactivated. Their layout and handlers are not
     // covered; read those at every use.
     uint64_t UiVersion() const { return uiVersion_; }
+    // How many components have been marked destroyed here. A component is marked before it
+    // is freed, so while this stays every component seen alive and not destroyed still is.
+    uint64_t DestroyMarks() const { return destroyMarks_; }
 
 private:
     friend class SceneObject;
@@ -432,6 +435,7 @@ private:
     uint64_t loadCount_ = 0;
     double fixedAccumulator_ = 0;
     uint64_t uiVersion_ = 0;
+    uint64_t destroyMarks_ = 0;
 };
 
 inline const Services& Component::Svc() const {
