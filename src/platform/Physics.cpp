@@ -988,7 +988,8 @@ struct PhysicsWorld::Impl {
         }
     }
 
-    void WakeBodiesOf(const SceneObject& o) {
+    // Out of line: most moves are of objects with volumes and no sleeping body.
+    [[gnu::noinline]] void WakeBodiesOf(const SceneObject& o) {
         for (const auto& c : o.Components()) {
             if (o.asleepBodies_ == 0) break;
             auto* b = detail::ComponentCast<PhysicsBody>(c.get());
