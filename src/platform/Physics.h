@@ -110,7 +110,7 @@ public:
         WakingSetting& operator=(const WakingSetting& other) { return *this = other.value_; }
         WakingSetting& operator=(const T& value) {
             value_ = value;
-            body_->Wake();
+            body_->Rouse();
             return *this;
         }
         operator const T&() const { return value_; }
@@ -135,7 +135,7 @@ public:
     void AddForce(Vector3 force) {
         pendingForce_ += force;
         resting_ = false;
-        Wake();
+        Rouse();
     }
     // On the ground and no longer moving. Setting a velocity or lifting the object off the
     // ground wakes it at the next step.
@@ -149,7 +149,7 @@ public:
 private:
     friend class PhysicsWorld;
     // Back among the bodies the next step looks at.
-    void Wake() {
+    void Rouse() {
         if (world_ && !awake_) WakeInWorld();
     }
     void WakeInWorld();
