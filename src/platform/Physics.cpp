@@ -552,7 +552,6 @@ struct PhysicsWorld::Impl {
 
     struct BodyEntry {
         PhysicsBody* body;
-        Ref<PhysicsBody> ref;
         // The object's transform version when the body came to rest: while it stays, the
         // body has not been moved by the game and its height need not be looked at.
         uint64_t restVersion = 0;
@@ -968,7 +967,7 @@ struct PhysicsWorld::Impl {
         b->bodyIndex_ = static_cast<uint32_t>(i);
         b->awake_ = true;
         b->wakesOnMove_ = false;
-        bodies.push_back({b, Ref<PhysicsBody>(b)});
+        bodies.push_back({b});
         if (awake.size() * 64 < bodies.size()) awake.push_back(0);
         awake[i >> 6] |= uint64_t{1} << (i & 63);
     }
@@ -993,7 +992,8 @@ struct PhysicsWorld::Impl {
         for (const auto& c : o.Components()) {
             if (o.asleepBodies_ == 0) break;
             auto* b = detail::ComponentCast<PhysicsBody>(c.get());
-            if (b && b->wakesOnMove_ && b->world_ == &owner) WakeBody(*b);
+            // Only a body registered here sleeps waiting for a move.
+            if (b && b->wakesOnMove_) WakeBody(*b);
         }
     }
 
@@ -1031,10 +1031,7 @@ struct PhysicsWorld::Impl {
                 const bool displaced = std::fabs(p.y - b.restOffset - ground) > kGroundTolerance;
                 if (!pushed && !displaced) {
                     // Still on the ground where it is now.
-                    be.restVersion = o.TransformVersion();
-                    be.restGround = ground;
-                    be.restOffset = b.restOffset;
-                    SleepBody(i, o, true);
+                    RestHere(i, o, ground);
                     continue;
                 }
                 b.resting_ = false;
@@ -1056,11 +1053,21 @@ struct PhysicsWorld::Impl {
             }
             b.velocity = v;
             o.SetPosition(p);
-            be.restVersion = b.resting_ ? o.TransformVersion() : 0;
-            be.restGround = ground;
-            be.restOffset = b.restOffset;
-            if (b.resting_) SleepBody(i, o, true);
+            if (b.resting_)
+                RestHere(i, o, ground);
+            else
+                be.restVersion = 0;
         }
+    }
+
+    // Notes where bodies[i] rests, so the steps after it know it unmoved without looking at
+    // its height, and lets it sleep.
+    void RestHere(size_t i, SceneObject& o, float ground) {
+        BodyEntry& be = bodies[i];
+        be.restVersion = o.TransformVersion();
+        be.restGround = ground;
+        be.restOffset = be.body->restOffset;
+        SleepBody(i, o, true);
     }
 
     // Brings the world shape, grid cells and body of every volume that may have changed up to

@@ -114,7 +114,6 @@ public:
             return *this;
         }
         operator const T&() const { return value_; }
-        const T& Get() const { return value_; }
         friend bool operator==(const WakingSetting& a, const T& b) { return a.value_ == b; }
 
     private:
